@@ -1,0 +1,31 @@
+# add_vindrasol_plugin(<target> NAME <class name> IDENTIFIER <bundle id>
+#                      SOURCES <main.cpp ...> [LIBRARIES ...] [RESOURCES <files...>]
+#                      [RESOURCE_TARGETS <targets that make the resources>])
+#
+# Builds a plug-in module into its bundle folder bundles/<name>/: the module file
+# <name>.so, the file "identifier" holding the bundle identifier, and Resources/.
+# Only `main` is exported.
+function(add_vindrasol_plugin target)
+    cmake_parse_arguments(P "" "NAME;IDENTIFIER" "SOURCES;LIBRARIES;RESOURCES;RESOURCE_TARGETS" ${ARGN})
+    set(bundle ${VINDRASOL_BUNDLES_DIR}/${P_NAME})
+    add_library(${target} MODULE ${P_SOURCES})
+    target_link_libraries(${target} PRIVATE ${P_LIBRARIES} vindrasol_host vindrasol_platform)
+    target_compile_definitions(${target} PRIVATE PluginBundleIdentifier="${P_IDENTIFIER}")
+    set_target_properties(${target} PROPERTIES
+        PREFIX "" OUTPUT_NAME "${P_NAME}" SUFFIX ".so"
+        LIBRARY_OUTPUT_DIRECTORY ${bundle})
+    target_link_options(${target} PRIVATE
+        -Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/plugin.map
+        -Wl,--exclude-libs,ALL -Wl,-Bsymbolic -Wl,--no-undefined)
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/plugin.map)
+    file(MAKE_DIRECTORY ${bundle}/Resources)
+    file(WRITE ${bundle}/identifier "${P_IDENTIFIER}\n")
+    foreach(res ${P_RESOURCES})
+        get_filename_component(res_name ${res} NAME)
+        add_custom_command(TARGET ${target} POST_BUILD
+            COMMAND ${CMAKE_COMMAND} -E copy_if_different ${res} ${bundle}/Resources/${res_name})
+    endforeach()
+    if(P_RESOURCE_TARGETS)
+        add_dependencies(${target} ${P_RESOURCE_TARGETS})
+    endif()
+endfunction()

@@ -1,0 +1,116 @@
+// Driving the host: loading bundles, building patches, running signal vectors and
+// the scheduler. The patch runner and the tests use it; plug-ins never do.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "host/atoms.h"
+#include "host/buffers.h"
+#include "host/objects.h"
+
+namespace host
+{
+
+// ---- atoms ----
+HOST_API t_atom long_atom(long v);
+HOST_API t_atom float_atom(double v);
+HOST_API t_atom sym_atom(const char* text);
+// Box-text words: integers become long atoms, numbers with a point or exponent
+// float atoms, anything else symbols.
+HOST_API t_atom word_atom(const std::string& word);
+HOST_API std::vector<t_atom> words_atoms(const std::vector<std::string>& words);
+HOST_API std::vector<std::string> split_words(const std::string& text);
+// "1 2.5 abc": "%ld", "%.9g" and the symbol's text, blank-separated.
+HOST_API std::string atoms_text(const std::vector<t_atom>& atoms);
+
+// ---- console ----
+struct ConsoleLine
+{
+    enum Kind
+    {
+        Post,
+        Error
+    } kind;
+    t_object* object; // null unless object_post or object_error
+    std::string text; // as formatted; ends in "\n" only when the format did
+};
+HOST_API std::vector<ConsoleLine> console_lines();
+HOST_API void console_clear();
+// Where lines are echoed as they are written; by default to standard error as
+// "post: TEXT" and "error: TEXT". An empty function echoes nothing.
+HOST_API void set_console_echo(std::function<void(const ConsoleLine&)> echo);
+
+// ---- modules ----
+// Folders searched for a bundle named after a class that is not yet known.
+HOST_API void add_bundle_path(const std::string& folder);
+// Loads the bundle in folder (its module folder/NAME.so, NAME the folder's name),
+// makes it known to the bundle services and calls its main, once per process.
+// False, with a console error, when it is missing or has no main.
+HOST_API bool load_bundle(const std::string& folder);
+// Sets up a module linked into the program as if a bundle named name were loaded.
+HOST_API bool load_module(const std::string& name, int (*main_routine)());
+// The class of that name, loading its bundle from the bundle paths when needed.
+HOST_API t_class* find_class(const std::string& name);
+
+// ---- patches ----
+HOST_API t_object* root_patcher();
+// Makes a box in patcher (the root patcher when null) from a box text; returns the
+// object behind it, or null with a console error.
+HOST_API t_object* new_object(const std::string& box_text, t_object* patcher = nullptr);
+HOST_API void free_object(t_object* x);
+HOST_API int inlet_count(t_object* x);
+HOST_API int outlet_count(t_object* x);
+HOST_API bool outlet_is_signal(t_object* x, int outlet);
+// Connects outlet to inlet, counted from 0 at the left. False when either is missing.
+HOST_API bool connect(t_object* from, int outlet, t_object* to, int inlet);
+// Delivers a message as a patch would; false with a console error when x lacks it.
+HOST_API bool send(t_object* x, const std::string& selector, std::vector<t_atom> args = {});
+HOST_API void set_disabled(t_object* x, bool disabled);
+// A box's attribute values (empty when unset).
+HOST_API std::vector<t_atom> attribute(t_object* x, const std::string& name);
+
+// ---- what outlets sent ----
+struct OutletMessage
+{
+    t_symbol* selector; // "bang", "int", "float", "list" or the message's own
+    std::vector<t_atom> atoms;
+};
+HOST_API std::vector<OutletMessage> outlet_log(t_object* x, int outlet);
+HOST_API void outlet_log_clear();
+
+// ---- signals ----
+// Marks a signal outlet as connected to a probe, so its object sees a count > 0.
+HOST_API void probe_outlet(t_object* x, int outlet);
+// Feeds an inlet with samples for every following vector (copied; length of the
+// vector size), counted as a connection.
+HOST_API void feed_inlet(t_object* x, int inlet, const std::vector<float>& samples);
+// Sends "dsp" to every signal object in signal order and builds the chain.
+HOST_API void dsp_start(double sample_rate, long vector_size);
+HOST_API void dsp_stop();
+HOST_API bool dsp_running();
+HOST_API double sample_rate();
+HOST_API long vector_size();
+// Runs one vector of the chain; the clock follows the rendered time.
+HOST_API void dsp_tick();
+HOST_API long vectors_run();
+// The last vector of a signal outlet (null when it has none).
+HOST_API const float* outlet_vector(t_object* x, int outlet);
+// The output channels of the dac~ objects (channel numbers from 1), last vector.
+HOST_API int dac_channels();
+HOST_API const float* dac_vector(int channel);
+
+// ---- scheduler and clock ----
+// Runs every due call in order; returns how many ran.
+HOST_API int run_scheduler();
+HOST_API int scheduled_count();
+HOST_API void set_time(double ms);
+HOST_API double time_ms();
+
+// ---- sample buffers ----
+// A buffer~ named name, bound to its symbol.
+HOST_API t_buffer* new_buffer(const std::string& name, long frames, long channels,
+                              double sample_rate);
+
+} // namespace host
