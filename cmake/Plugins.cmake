@@ -4,11 +4,19 @@
 #
 # Builds a plug-in module into its bundle folder bundles/<name>/: the module file
 # <name>.so, the file "identifier" holding the bundle identifier, and Resources/.
-# Only `main` is exported.
+# Only `main` is exported. The module defines
+#   const char* const kPluginBundleIdentifier
+# (the build setting PluginBundleIdentifier) for the shared code's bundle lookup.
 function(add_vindrasol_plugin target)
     cmake_parse_arguments(P "" "NAME;IDENTIFIER" "SOURCES;LIBRARIES;RESOURCES;RESOURCE_TARGETS" ${ARGN})
     set(bundle ${VINDRASOL_BUNDLES_DIR}/${P_NAME})
-    add_library(${target} MODULE ${P_SOURCES})
+    # The identifier reaches the shared code as a symbol of the module itself.
+    set(id_source ${CMAKE_CURRENT_BINARY_DIR}/${target}_bundle_identifier.cpp)
+    file(WRITE ${id_source}.in
+        "extern const char* const kPluginBundleIdentifier;\n"
+        "const char* const kPluginBundleIdentifier = \"${P_IDENTIFIER}\";\n")
+    configure_file(${id_source}.in ${id_source} COPYONLY)
+    add_library(${target} MODULE ${P_SOURCES} ${id_source})
     target_link_libraries(${target} PRIVATE ${P_LIBRARIES} vindrasol_host vindrasol_platform)
     target_compile_definitions(${target} PRIVATE PluginBundleIdentifier="${P_IDENTIFIER}")
     set_target_properties(${target} PROPERTIES
