@@ -25,7 +25,6 @@ public:
 private:
     bool readHeaderLine();
     bool holdChunk(int32_t start, int32_t n);
-    float sampleAt(const unsigned char* p) const;
 
     FILE* file;
     char* path;
