@@ -7,6 +7,7 @@
 %option warn
 
 %{
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
