@@ -21,10 +21,7 @@ t_object foreignObject{nullptr, gensym("coll"), nullptr};
 
 TEST(Bank, SetUpBindsEachNameOnceAndReportsMissingAndForeignObjects)
 {
-    for (int loop = 0; loop < 3; ++loop)
-        for (int track = 0; track < 10; ++track)
-            if (!(loop == 1 && track == 9) && !(loop == 0 && track == 0))
-                ASSERT_NE(host::new_buffer(trackName(loop, track), 16, 1, 44100.0), nullptr);
+    makeTracks({16, 1}, {{"una", kNoTrack}, {"dixb", kNoTrack}});
     gensym("una")->s_thing = &foreignObject;
     host::set_time(1234.0);
 
@@ -136,9 +133,10 @@ TEST(Bank, UnusableSampleRatesArePrintedButChangeNoTrack)
 
 TEST(Bank, EntriesBeforeSetUpChangeNothing)
 {
+    makeTracks({8, 1});
     for (int loop = 0; loop < 3; ++loop)
         for (int track = 0; track < 10; ++track)
-            fill(host::new_buffer(trackName(loop, track), 8, 1, 44100.0), 0.5f);
+            fill(buffer(loop, track), 0.5f);
     host::set_time(77.0);
     const int32_t stamp = buffer(0, 0)->b_modtime;
     float signal[8] = {1, 1, 1, 1, 1, 1, 1, 1};

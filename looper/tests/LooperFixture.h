@@ -2,6 +2,7 @@
 // library's standard output, line by line.
 #pragma once
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -44,9 +45,8 @@ struct Shape
 // A track that the patch lacks.
 constexpr Shape kNoTrack{0, 0};
 
-// Makes all thirty tracks (shape by default, or as given by name), then sets the
-// library up with its messages taken away.
-inline void makeTracksAndSetUp(Shape shape, const std::map<std::string, Shape>& others = {})
+// Makes all thirty tracks: shape by default, or as given by name.
+inline void makeTracks(Shape shape, const std::map<std::string, Shape>& others = {})
 {
     for (int loop = 0; loop < 3; ++loop)
     {
@@ -62,6 +62,12 @@ inline void makeTracksAndSetUp(Shape shape, const std::map<std::string, Shape>& 
                       nullptr);
         }
     }
+}
+
+// The tracks, then the library set up over them with its messages taken away.
+inline void makeTracksAndSetUp(Shape shape, const std::map<std::string, Shape>& others = {})
+{
+    makeTracks(shape, others);
     linesOf([] { VindrasolJNILoader::init(); });
 }
 

@@ -139,24 +139,25 @@ TEST(Overdub, FadeWeightsTheHeadOfTheBlock)
 
 TEST(Overdub, FadeWeightsAreSinglePrecisionInTheirOrder)
 {
-    makeTracksAndSetUp({4, 1});
+    // Gain 0.9 over 7 frames: another order of operations, or double precision, moves
+    // some weights by an ulp.
+    makeTracksAndSetUp({7, 1});
     for (int mode : {1, 2})
     {
         fill(buffer(0, 0), 1.0f);
         Block b;
         b.keep = 0.0f;
-        b.gain = 0.7f;
-        b.signals = {{0.0f, 0.0f, 0.0f, 0.0f}};
-        b.count = 3;
+        b.gain = 0.9f;
+        b.signals = {std::vector<float>(7, 0.0f)};
+        b.count = 7;
         b.fadeMode = mode;
-        b.fadeLength = 3;
-        b.fadePos = 0;
-        b.fadeEnd = 2;
+        b.fadeLength = 7;
+        b.fadeEnd = 6;
         b.mix();
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < 7; ++i)
         {
-            const float q = static_cast<float>(i + 1) / 3.0f;
-            const float w = mode == 1 ? 0.7f * q : 0.7f * (1.0f - q);
+            const float q = static_cast<float>(i + 1) / 7.0f;
+            const float w = mode == 1 ? 0.9f * q : 0.9f * (1.0f - q);
             EXPECT_EQ(buffer(0, 0)->b_samples[i], 1.0f - w) << mode << " " << i;
         }
     }

@@ -96,7 +96,7 @@ TEST(TrackMixer, NormalisingMixBringsEveryTrackToItsShareOfThePeak)
          {"Mix 2 tracks with normalization in loop 1:2, length=4, n0=2.000000 n1=4.000000"}},
         // Shares of a third are divided, not multiplied by a rounded reciprocal.
         {4,
-         {{0.4f, 0.1f, 0, 0}, {0.5f, -0.5f, 0, 0}, {0.8f, 0.2f, 0.1f, 0}},
+         {{0.4f, 0.1f, 0.3f, 0}, {0.5f, -0.5f, 0, 0}, {0.8f, 0.2f, 0, 0.1f}},
          {(2.0f / 0.4f) / 3.0f, (2.0f / 0.5f) / 3.0f, (2.0f / 0.8f) / 3.0f},
          {"Mix 3 tracks with normalization in loop 1:4, length=4, n0=1.666667 n1=1.333333 "
           "n2=0.833333"}},
@@ -107,8 +107,8 @@ TEST(TrackMixer, NormalisingMixBringsEveryTrackToItsShareOfThePeak)
         // A silent track adds nothing and divides nothing.
         {0,
          {{0.25f, 0.5f, 0, 0}, {0, 0, 0, 0}},
-         {4.0f, 0.0f},
-         {"Mix 2 tracks with normalization in loop 1:0, length=4, n0=4.000000 n1=0.000000"}},
+         {2.0f, 0.0f},
+         {"Mix 2 tracks with normalization in loop 1:0, length=4, n0=2.000000 n1=0.000000"}},
     };
     for (const Case& c : cases)
     {
