@@ -1,5 +1,7 @@
-#include "looper/TrackMixer.h"
+#include <cmath>
+
 #include "LooperFixture.h"
+#include "looper/TrackMixer.h"
 
 using namespace looper_test;
 using testing::ElementsAre;
@@ -39,6 +41,12 @@ TEST(TrackMixer, PlainMixSumsTheSpanIntoItsFirstTrackAndScalesByLevel)
     const Case cases[] = {
         {0, 2, 3, 0.5f, {"Mix 2 tracks in loop 0[2->3], length=6, level=0.500000"}},
         {1, 7, 9, 0.25f, {"Mix 3 tracks in loop 1[7->9], length=6, level=0.250000"}},
+        {2, 0, 3, 0.5f, {}},
+        {2, 5, 9, 1.0f, {}},
+        {0, 4, 9, 0.125f, {}},
+        {1, 0, 6, 0.5f, {}},
+        {2, 2, 9, 0.25f, {}},
+        {0, 1, 9, 1.0f, {}},
         {2, 0, 9, 2.0f, {}},
     };
     for (const Case& c : cases)
@@ -126,6 +134,50 @@ TEST(TrackMixer, NormalisingMixBringsEveryTrackToItsShareOfThePeak)
             for (int k = 1; k < n; ++k)
                 expected += c.factors[k] * c.tracks[k][i];
             EXPECT_EQ(buffer(1, c.firstTrack)->b_samples[i], expected) << n << " tracks, " << i;
+        }
+    }
+}
+
+TEST(TrackMixer, NormalisingShareOfEveryTrackCount)
+{
+    makeTracksAndSetUp({10, 1});
+    // 2 / peak, then the share of the span: halves, quarters and eighths multiply,
+    // the other counts divide.
+    using Share = float (*)(float);
+    const Share shares[11] = {
+        nullptr,
+        [](float q) { return q * 0.5f; },
+        [](float q) { return q * 0.5f; },
+        [](float q) { return q / 3.0f; },
+        [](float q) { return q * 0.25f; },
+        [](float q) { return q / 5.0f; },
+        [](float q) { return q / 6.0f; },
+        [](float q) { return q / 7.0f; },
+        [](float q) { return q * 0.125f; },
+        [](float q) { return q / 9.0f; },
+        [](float q) { return q / 10.0f; },
+    };
+    for (int n = 1; n <= 10; ++n)
+    {
+        const int loop = n % 3;
+        const int firstTrack = 10 - n;
+        // Track k holds its peak at sample k only, so sample k of the result is its share.
+        std::vector<float> peaks(n);
+        for (int k = 0; k < n; ++k)
+        {
+            peaks[k] = (k % 2 == 0 ? 1.0f : -1.0f) * (0.3f + 0.07f * static_cast<float>(k));
+            std::vector<float> track(10, 0.0f);
+            track[k] = peaks[k];
+            fill(buffer(loop, firstTrack + k), track);
+        }
+        const auto lines =
+            linesOf([&] { TrackMixer::mixTracks(loop, firstTrack, 9, 1.0f, 10, true); });
+        EXPECT_EQ(lines.size(), n <= 3 ? 1u : 0u) << n;
+        for (int k = 0; k < n; ++k)
+        {
+            const float factor = shares[n](2.0f / std::fabs(peaks[k]));
+            EXPECT_EQ(buffer(loop, firstTrack)->b_samples[k], factor * peaks[k])
+                << n << " tracks, track " << k;
         }
     }
 }

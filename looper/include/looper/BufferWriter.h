@@ -21,8 +21,8 @@ public:
     virtual int16_t getChunkFrames();
     virtual ~BufferWriter();
 
-    // Takes the settings, checks the request and appends the frames to the file at
-    // path (the decoded transport text).
+    // Takes the settings, checks the request and appends the frames to the file whose
+    // path encodedPath carries in the transport encoding.
     void write(float chunkFactor, int chunkFrames, int pauseMicros, int loop, int track,
                int startFrame, int bytesPerSample, int nbSamples, const char* encodedPath);
 
