@@ -15,7 +15,7 @@ namespace
 {
 
 // An object of another class bound to a track's name.
-t_object foreignObject{nullptr, gensym("coll"), nullptr};
+t_object foreignObject{nullptr, gensym("note~"), nullptr};
 
 } // namespace
 

@@ -50,7 +50,7 @@ JNIEXPORT void JNICALL Java_vindrasol_testhost_HostStub_createBuffer(JNIEnv* env
 JNIEXPORT void JNICALL Java_vindrasol_testhost_HostStub_bindForeign(JNIEnv* env, jclass,
                                                                     jstring name)
 {
-    foreignObject.ob_sym = gensym("coll");
+    foreignObject.ob_sym = gensym("note~");
     gensym(text(env, name).c_str())->s_thing = &foreignObject;
 }
 

@@ -13,5 +13,5 @@ struct BufferHandler
     t_buffer* buffer; // null: unbound
     t_symbol* name;
 
-    static t_symbol* maxmxp_buffer_obj; // "buffer~"
+    static t_symbol* buffer_obj; // "buffer~"
 };
