@@ -26,7 +26,7 @@ test-sanitize: deps
 	@cd $(SAN_BUILD) && ctest -j $(JOBS) --output-on-failure
 
 demo: build
-	@$(BUILD)/host/hostrun demo/demo.patch -t 30 -o $(BUILD)/demo.wav
+	@$(BUILD)/host/runner/hostrun demo/demo.patch -t 30 -o $(BUILD)/demo.wav --bundles $(BUILD)/test-bundles
 	@echo "demo: wrote $(abspath $(BUILD)/demo.wav)"
 
 bench: build

@@ -1,6 +1,7 @@
 # add_vindrasol_plugin(<target> NAME <class name> IDENTIFIER <bundle id>
 #                      SOURCES <main.cpp ...> [LIBRARIES ...] [RESOURCES <files...>]
-#                      [RESOURCE_TARGETS <targets that make the resources>])
+#                      [RESOURCE_TARGETS <targets that make the resources>]
+#                      [BUNDLES_DIR <folder, for test-only bundles>])
 #
 # Builds a plug-in module into its bundle folder bundles/<name>/: the module file
 # <name>.so, the file "identifier" holding the bundle identifier, and Resources/.
@@ -8,8 +9,11 @@
 #   const char* const kPluginBundleIdentifier
 # (the build setting PluginBundleIdentifier) for the shared code's bundle lookup.
 function(add_vindrasol_plugin target)
-    cmake_parse_arguments(P "" "NAME;IDENTIFIER" "SOURCES;LIBRARIES;RESOURCES;RESOURCE_TARGETS" ${ARGN})
-    set(bundle ${VINDRASOL_BUNDLES_DIR}/${P_NAME})
+    cmake_parse_arguments(P "" "NAME;IDENTIFIER;BUNDLES_DIR" "SOURCES;LIBRARIES;RESOURCES;RESOURCE_TARGETS" ${ARGN})
+    if(NOT P_BUNDLES_DIR)
+        set(P_BUNDLES_DIR ${VINDRASOL_BUNDLES_DIR})
+    endif()
+    set(bundle ${P_BUNDLES_DIR}/${P_NAME})
     # The identifier reaches the shared code as a symbol of the module itself.
     set(id_source ${CMAKE_CURRENT_BINARY_DIR}/${target}_bundle_identifier.cpp)
     file(WRITE ${id_source}.in

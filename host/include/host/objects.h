@@ -33,9 +33,19 @@ namespace host_detail
 {
 
 using generic_fn = void (*)();
-// Calls fn with the object and the atoms converted for it, one per argument.
-using Thunk = void (*)(generic_fn fn, void* x, t_atom* args);
-using NewThunk = void* (*)(generic_fn fn, t_atom* args);
+
+// One argument converted to its registered type.
+struct Arg
+{
+    long l;
+    double f;
+    t_symbol* s;
+    void* p;
+};
+
+// Calls fn with the object and the converted arguments, one per parameter.
+using Thunk = void (*)(generic_fn fn, void* x, const Arg* args);
+using NewThunk = void* (*)(generic_fn fn, const Arg* args);
 
 template <class T, class = void> struct kind_of;
 template <> struct kind_of<long> { static constexpr char value = 'l'; };
@@ -47,45 +57,39 @@ struct kind_of<T*, std::enable_if_t<!std::is_same_v<T, t_symbol>>>
     static constexpr char value = 'p';
 };
 
-template <class T> T get(const t_atom& a);
-template <> inline long get<long>(const t_atom& a) { return a.a_w.w_long; }
-template <> inline double get<double>(const t_atom& a) { return a.a_w.w_float; }
-template <> inline t_symbol* get<t_symbol*>(const t_atom& a) { return a.a_w.w_sym; }
-template <class T>
-std::enable_if_t<std::is_pointer_v<T> && !std::is_same_v<T, t_symbol*>, T> getp(const t_atom& a)
+template <class T> T arg(const Arg& a)
 {
-    return static_cast<T>(a.a_w.w_obj);
-}
-template <class T> T arg(const t_atom& a)
-{
-    if constexpr (std::is_same_v<T, long> || std::is_same_v<T, double> ||
-                  std::is_same_v<T, t_symbol*>)
-        return get<T>(a);
+    if constexpr (std::is_same_v<T, long>)
+        return a.l;
+    else if constexpr (std::is_same_v<T, double>)
+        return a.f;
+    else if constexpr (std::is_same_v<T, t_symbol*>)
+        return a.s;
     else
-        return getp<T>(a);
+        return static_cast<T>(a.p);
 }
 
 template <class O, class... A, std::size_t... I>
-void call(void (*f)(O*, A...), void* x, t_atom* args, std::index_sequence<I...>)
+void call(void (*f)(O*, A...), void* x, const Arg* args, std::index_sequence<I...>)
 {
     (void)args;
     f(static_cast<O*>(x), arg<A>(args[I])...);
 }
 
-template <class O, class... A> void thunk(generic_fn fn, void* x, t_atom* args)
+template <class O, class... A> void thunk(generic_fn fn, void* x, const Arg* args)
 {
     auto f = reinterpret_cast<void (*)(O*, A...)>(fn);
     call(f, x, args, std::index_sequence_for<A...>{});
 }
 
 template <class R, class... A, std::size_t... I>
-void* call_new(R* (*f)(A...), t_atom* args, std::index_sequence<I...>)
+void* call_new(R* (*f)(A...), const Arg* args, std::index_sequence<I...>)
 {
     (void)args;
     return f(arg<A>(args[I])...);
 }
 
-template <class R, class... A> void* new_thunk(generic_fn fn, t_atom* args)
+template <class R, class... A> void* new_thunk(generic_fn fn, const Arg* args)
 {
     auto f = reinterpret_cast<R* (*)(A...)>(fn);
     return call_new(f, args, std::index_sequence_for<A...>{});
@@ -110,7 +114,7 @@ HOST_API t_class* make_class(const char* name, generic_fn newfn, NewThunk newthu
 HOST_API t_class* current_class();
 HOST_API void set_current_class(t_class* c);
 
-template <class O> void free_thunk(generic_fn fn, void* x, t_atom*)
+template <class O> void free_thunk(generic_fn fn, void* x, const Arg*)
 {
     reinterpret_cast<void (*)(O*)>(fn)(static_cast<O*>(x));
 }

@@ -59,6 +59,9 @@ HOST_API t_object* root_patcher();
 // Makes a box in patcher (the root patcher when null) from a box text; returns the
 // object behind it, or null with a console error.
 HOST_API t_object* new_object(const std::string& box_text, t_object* patcher = nullptr);
+// The same for a class name and its creation arguments.
+HOST_API t_object* new_object(const std::string& class_name, const std::vector<t_atom>& args,
+                              t_object* patcher = nullptr);
 HOST_API void free_object(t_object* x);
 HOST_API int inlet_count(t_object* x);
 HOST_API int outlet_count(t_object* x);
@@ -88,6 +91,8 @@ HOST_API void probe_outlet(t_object* x, int outlet);
 HOST_API void feed_inlet(t_object* x, int inlet, const std::vector<float>& samples);
 // Sends "dsp" to every signal object in signal order and builds the chain.
 HOST_API void dsp_start(double sample_rate, long vector_size);
+// The rate objects are made for before the first dsp start (44100 at first).
+HOST_API void set_sample_rate(double sample_rate);
 HOST_API void dsp_stop();
 HOST_API bool dsp_running();
 HOST_API double sample_rate();
@@ -107,6 +112,10 @@ HOST_API int run_scheduler();
 HOST_API int scheduled_count();
 HOST_API void set_time(double ms);
 HOST_API double time_ms();
+
+// ---- print ----
+// Puts "@N " (N the vectors run so far) before each line that print writes.
+HOST_API void set_print_timestamps(bool on);
 
 // ---- sample buffers ----
 // A buffer~ named name, bound to its symbol.

@@ -1,0 +1,51 @@
+#include "PatchFile.h"
+
+#include <sstream>
+
+bool read_patch_lines(const std::string& text, std::vector<PatchLine>& lines, int& bad_line,
+                      std::string& reason)
+{
+    std::istringstream in(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line))
+    {
+        ++number;
+        PatchLine parsed{number, {}};
+        std::size_t i = 0;
+        while (i < line.size())
+        {
+            const char c = line[i];
+            if (c == ' ' || c == '\t' || c == '\r')
+            {
+                ++i;
+                continue;
+            }
+            if (c == '#')
+                break;
+            PatchToken token{"", c == '"'};
+            if (token.quoted)
+            {
+                const std::size_t end = line.find('"', i + 1);
+                if (end == std::string::npos)
+                {
+                    bad_line = number;
+                    reason = "unterminated quoted text";
+                    return false;
+                }
+                token.text = line.substr(i + 1, end - i - 1);
+                i = end + 1;
+            }
+            else
+            {
+                while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' &&
+                       line[i] != '#')
+                    token.text += line[i++];
+            }
+            parsed.tokens.push_back(token);
+        }
+        if (!parsed.tokens.empty())
+            lines.push_back(parsed);
+    }
+    return true;
+}

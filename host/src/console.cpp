@@ -1,0 +1,111 @@
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
+
+#include "internal.h"
+
+namespace
+{
+
+struct Console
+{
+    std::mutex mutex;
+    std::vector<host::ConsoleLine> lines;
+    std::function<void(const host::ConsoleLine&)> echo = [](const host::ConsoleLine& line) {
+        const char* kind = line.kind == host::ConsoleLine::Error ? "error" : "post";
+        const bool ends = !line.text.empty() && line.text.back() == '\n';
+        std::fprintf(stderr, "%s: %s%s", kind, line.text.c_str(), ends ? "" : "\n");
+    };
+};
+
+Console& console()
+{
+    static Console* c = new Console;
+    return *c;
+}
+
+std::string format_text(const char* format, va_list args)
+{
+    if (format == nullptr)
+        return std::string();
+    va_list copy;
+    va_copy(copy, args);
+    const int n = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    if (n <= 0)
+        return std::string();
+    std::string text(static_cast<std::size_t>(n) + 1, '\0');
+    std::vsnprintf(&text[0], text.size(), format, args);
+    text.resize(static_cast<std::size_t>(n));
+    return text;
+}
+
+void write_line(host::ConsoleLine::Kind kind, t_object* x, const char* format, va_list args)
+{
+    host::ConsoleLine line{kind, x, format_text(format, args)};
+    Console& c = console();
+    std::lock_guard<std::mutex> lock(c.mutex);
+    c.lines.push_back(line);
+    if (c.echo)
+        c.echo(line);
+}
+
+} // namespace
+
+void post(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    write_line(host::ConsoleLine::Post, nullptr, format, args);
+    va_end(args);
+}
+
+void error(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    write_line(host::ConsoleLine::Error, nullptr, format, args);
+    va_end(args);
+}
+
+void object_post(t_object* x, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    write_line(host::ConsoleLine::Post, x, format, args);
+    va_end(args);
+}
+
+void object_error(t_object* x, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    write_line(host::ConsoleLine::Error, x, format, args);
+    va_end(args);
+}
+
+namespace host
+{
+
+std::vector<ConsoleLine> console_lines()
+{
+    Console& c = console();
+    std::lock_guard<std::mutex> lock(c.mutex);
+    return c.lines;
+}
+
+void console_clear()
+{
+    Console& c = console();
+    std::lock_guard<std::mutex> lock(c.mutex);
+    c.lines.clear();
+}
+
+void set_console_echo(std::function<void(const ConsoleLine&)> echo)
+{
+    Console& c = console();
+    std::lock_guard<std::mutex> lock(c.mutex);
+    c.echo = std::move(echo);
+}
+
+} // namespace host

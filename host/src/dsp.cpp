@@ -1,0 +1,395 @@
+#include <algorithm>
+
+#include "internal.h"
+
+using namespace host_internal;
+
+namespace
+{
+
+struct Step
+{
+    t_object* x;
+    bool gather;              // fill x's inlet vectors from their sources
+    std::vector<t_int> words; // the routine, then its words
+};
+
+struct Dsp
+{
+    std::recursive_mutex mutex;
+    bool running = false;
+    double sample_rate = 44100.0;
+    long vector_size = 64;
+    long vectors = 0;
+    double start_time = 0.0;
+    std::vector<Step> chain;
+    t_object* adding = nullptr; // the object whose dsp method is running
+    std::vector<std::vector<float>> dac;
+    bool reported_bad_return = false;
+};
+
+Dsp& dsp()
+{
+    static Dsp* d = new Dsp;
+    return *d;
+}
+
+std::vector<Outlet*> signal_outlets(t_object* x)
+{
+    std::vector<Outlet*> list;
+    for (Outlet* o : data(x)->outlets)
+        if (o->signal)
+            list.push_back(o);
+    return list;
+}
+
+bool is_signal_connection(const Connection& c)
+{
+    t_host_data* d = data(c.to);
+    return d != nullptr && d->signal_inlets > 0 && c.inlet < d->signal_inlets;
+}
+
+// Signal objects, each after the objects that feed it; creation order otherwise.
+std::vector<t_object*> signal_order()
+{
+    std::vector<t_object*> all;
+    for (t_object* x : live_objects())
+        if (is_signal_object(x))
+            all.push_back(x);
+    std::map<t_object*, int> waiting;
+    for (t_object* x : all)
+        waiting[x] = 0;
+    for (t_object* x : all)
+        for (Outlet* o : signal_outlets(x))
+            for (const Connection& c : o->connections)
+                if (is_signal_connection(c) && waiting.count(c.to))
+                    ++waiting[c.to];
+    std::vector<t_object*> order;
+    std::vector<bool> placed(all.size(), false);
+    while (order.size() < all.size())
+    {
+        std::size_t pick = all.size();
+        for (std::size_t i = 0; i < all.size() && pick == all.size(); ++i)
+            if (!placed[i] && waiting[all[i]] == 0)
+                pick = i;
+        if (pick == all.size())
+        {
+            error("dsp: signal loop; the objects of the loop run in creation order");
+            for (std::size_t i = 0; i < all.size(); ++i)
+                if (!placed[i] && pick == all.size())
+                    pick = i;
+        }
+        placed[pick] = true;
+        t_object* x = all[pick];
+        order.push_back(x);
+        for (Outlet* o : signal_outlets(x))
+            for (const Connection& c : o->connections)
+                if (is_signal_connection(c) && waiting.count(c.to))
+                    --waiting[c.to];
+    }
+    return order;
+}
+
+void prepare_vectors(t_object* x, long n, float sr)
+{
+    t_host_data* d = data(x);
+    const std::size_t inlets = static_cast<std::size_t>(d->signal_inlets);
+    const std::size_t outlets = signal_outlets(x).size();
+    d->in_vectors.assign(inlets, std::vector<float>(static_cast<std::size_t>(n), 0.0f));
+    d->out_vectors.assign(outlets, std::vector<float>(static_cast<std::size_t>(n), 0.0f));
+    d->signals.assign(inlets + outlets, t_signal{n, nullptr, sr});
+    d->signal_list.assign(inlets + outlets, nullptr);
+    for (std::size_t i = 0; i < inlets + outlets; ++i)
+    {
+        d->signals[i].s_vec = i < inlets ? d->in_vectors[i].data() : d->out_vectors[i - inlets].data();
+        d->signal_list[i] = &d->signals[i];
+    }
+    d->sources.clear();
+    if (d->feeds.size() < inlets)
+        d->feeds.resize(inlets);
+}
+
+void connect_sources(t_object* x)
+{
+    t_host_data* d = data(x);
+    std::vector<Outlet*> outs = signal_outlets(x);
+    for (std::size_t k = 0; k < outs.size(); ++k)
+        for (const Connection& c : outs[k]->connections)
+            if (is_signal_connection(c) && is_signal_object(c.to))
+            {
+                t_host_data* to = data(c.to);
+                to->sources.push_back(t_host_data::Source{
+                    d->out_vectors[k].data(), to->in_vectors[static_cast<std::size_t>(c.inlet)].data()});
+            }
+}
+
+std::vector<short> connection_counts(t_object* x)
+{
+    t_host_data* d = data(x);
+    const std::size_t inlets = static_cast<std::size_t>(d->signal_inlets);
+    std::vector<Outlet*> outs = signal_outlets(x);
+    std::vector<short> counts(inlets + outs.size(), 0);
+    for (t_object* other : live_objects())
+        for (Outlet* o : data(other)->outlets)
+            if (o->signal)
+                for (const Connection& c : o->connections)
+                    if (c.to == x && is_signal_connection(c))
+                        ++counts[static_cast<std::size_t>(c.inlet)];
+    for (std::size_t i = 0; i < inlets; ++i)
+        if (!d->feeds[i].empty())
+            ++counts[i];
+    for (std::size_t k = 0; k < outs.size(); ++k)
+        counts[inlets + k] = static_cast<short>(outs[k]->connections.size() + outs[k]->probes);
+    return counts;
+}
+
+void gather(t_object* x, long n)
+{
+    t_host_data* d = data(x);
+    for (std::size_t i = 0; i < d->in_vectors.size(); ++i)
+    {
+        std::vector<float>& v = d->in_vectors[i];
+        if (!d->feeds[i].empty())
+            std::copy(d->feeds[i].begin(), d->feeds[i].begin() + std::min<long>(n, static_cast<long>(d->feeds[i].size())), v.begin());
+        else
+            std::fill(v.begin(), v.end(), 0.0f);
+    }
+    for (const t_host_data::Source& s : d->sources)
+        for (long i = 0; i < n; ++i)
+            s.to[i] += s.from[i];
+}
+
+} // namespace
+
+void z_add_signalmethod()
+{
+    if (t_class* c = host_detail::current_class())
+        c->signal = true;
+}
+
+void z_dsp_setup(t_pxobject* x, long signal_inlets)
+{
+    if (x == nullptr)
+        return;
+    x->z_in = signal_inlets < 0 ? 0 : signal_inlets;
+    data(x)->signal_inlets = x->z_in;
+    data(x)->feeds.resize(static_cast<std::size_t>(x->z_in));
+}
+
+void z_dsp_free(t_pxobject* x)
+{
+    dsp_forget(reinterpret_cast<t_object*>(x));
+}
+
+void dsp_addv(t_perfroutine f, long n, t_int* words)
+{
+    Dsp& d = dsp();
+    if (f == nullptr || n < 0)
+    {
+        error("dsp_add: the word count does not match the words given");
+        return;
+    }
+    Step step{d.adding, false, {reinterpret_cast<t_int>(f)}};
+    step.words.insert(step.words.end(), words, words + n);
+    d.chain.push_back(std::move(step));
+}
+
+namespace host_internal
+{
+
+void dsp_forget(t_object* x)
+{
+    Dsp& d = dsp();
+    std::lock_guard<std::recursive_mutex> lock(d.mutex);
+    d.chain.erase(std::remove_if(d.chain.begin(), d.chain.end(),
+                                 [x](const Step& s) { return s.x == x; }),
+                  d.chain.end());
+    t_host_data* gone = data(x);
+    if (gone == nullptr)
+        return;
+    for (t_object* other : live_objects())
+    {
+        auto& sources = data(other)->sources;
+        sources.erase(std::remove_if(sources.begin(), sources.end(),
+                                     [gone](const t_host_data::Source& s) {
+                                         for (const auto& v : gone->out_vectors)
+                                             if (s.from == v.data())
+                                                 return true;
+                                         return false;
+                                     }),
+                      sources.end());
+    }
+}
+
+void dac_accumulate(long channel, const float* samples, long n)
+{
+    Dsp& d = dsp();
+    if (channel < 1 || channel > static_cast<long>(d.dac.size()))
+        return;
+    std::vector<float>& out = d.dac[static_cast<std::size_t>(channel - 1)];
+    for (long i = 0; i < n && i < static_cast<long>(out.size()); ++i)
+        out[static_cast<std::size_t>(i)] += samples[i];
+}
+
+void dac_reserve(long channels)
+{
+    Dsp& d = dsp();
+    if (channels > static_cast<long>(d.dac.size()))
+        d.dac.resize(static_cast<std::size_t>(channels),
+                     std::vector<float>(static_cast<std::size_t>(d.vector_size), 0.0f));
+}
+
+double default_sample_rate()
+{
+    return dsp().sample_rate;
+}
+
+} // namespace host_internal
+
+namespace host
+{
+
+void probe_outlet(t_object* x, int outlet)
+{
+    t_host_data* d = data(x);
+    if (d != nullptr && outlet >= 0 && outlet < static_cast<int>(d->outlets.size()))
+        ++d->outlets[static_cast<std::size_t>(outlet)]->probes;
+}
+
+void feed_inlet(t_object* x, int inlet, const std::vector<float>& samples)
+{
+    t_host_data* d = data(x);
+    if (d == nullptr || inlet < 0)
+        return;
+    Dsp& s = dsp();
+    std::lock_guard<std::recursive_mutex> lock(s.mutex);
+    if (d->feeds.size() <= static_cast<std::size_t>(inlet))
+        d->feeds.resize(static_cast<std::size_t>(inlet) + 1);
+    d->feeds[static_cast<std::size_t>(inlet)] = samples;
+}
+
+void dsp_start(double sample_rate, long vector_size)
+{
+    Dsp& d = dsp();
+    std::lock_guard<std::recursive_mutex> table(table_mutex());
+    std::lock_guard<std::recursive_mutex> lock(d.mutex);
+    d.chain.clear();
+    d.sample_rate = sample_rate;
+    d.vector_size = vector_size < 1 ? 1 : vector_size;
+    d.dac.clear();
+    d.vectors = 0;
+    d.start_time = time_ms();
+    const float sr = static_cast<float>(sample_rate);
+
+    std::vector<t_object*> order = signal_order();
+    for (t_object* x : order)
+        prepare_vectors(x, d.vector_size, sr);
+    for (t_object* x : order)
+        connect_sources(x);
+    static t_symbol* const s_dsp = gensym("dsp");
+    for (t_object* x : order)
+    {
+        d.chain.push_back(Step{x, true, {}});
+        if (x->o_class->find(s_dsp) == nullptr)
+            continue;
+        std::vector<short> counts = connection_counts(x);
+        host_detail::Arg args[2] = {};
+        args[0].p = data(x)->signal_list.data();
+        args[1].p = counts.data();
+        d.adding = x;
+        call_raw(x, s_dsp, args);
+        d.adding = nullptr;
+    }
+    d.running = true;
+}
+
+void set_sample_rate(double sample_rate)
+{
+    if (sample_rate > 0.0)
+        dsp().sample_rate = sample_rate;
+}
+
+void dsp_stop()
+{
+    Dsp& d = dsp();
+    std::lock_guard<std::recursive_mutex> lock(d.mutex);
+    d.chain.clear();
+    d.running = false;
+}
+
+bool dsp_running()
+{
+    return dsp().running;
+}
+
+double sample_rate()
+{
+    return dsp().sample_rate;
+}
+
+long vector_size()
+{
+    return dsp().vector_size;
+}
+
+void dsp_tick()
+{
+    Dsp& d = dsp();
+    std::lock_guard<std::recursive_mutex> lock(d.mutex);
+    if (!d.running)
+        return;
+    for (auto& channel : d.dac)
+        std::fill(channel.begin(), channel.end(), 0.0f);
+    for (Step& step : d.chain)
+    {
+        if (step.gather)
+        {
+            gather(step.x, d.vector_size);
+            continue;
+        }
+        auto f = reinterpret_cast<t_perfroutine>(step.words[0]);
+        t_int* w = step.words.data();
+        t_int* next = f(w);
+        if (next != w + step.words.size() && !d.reported_bad_return)
+        {
+            d.reported_bad_return = true;
+            error("%s: perform routine returned the wrong address", class_name(step.x));
+        }
+    }
+    ++d.vectors;
+    set_time(d.start_time + static_cast<double>(d.vectors) * static_cast<double>(d.vector_size) *
+                                1000.0 / d.sample_rate);
+}
+
+long vectors_run()
+{
+    return dsp().vectors;
+}
+
+const float* outlet_vector(t_object* x, int outlet)
+{
+    t_host_data* d = data(x);
+    if (d == nullptr || outlet < 0 || outlet >= static_cast<int>(d->outlets.size()) ||
+        !d->outlets[static_cast<std::size_t>(outlet)]->signal)
+        return nullptr;
+    std::size_t k = 0;
+    for (int i = 0; i < outlet; ++i)
+        if (d->outlets[static_cast<std::size_t>(i)]->signal)
+            ++k;
+    return k < d->out_vectors.size() ? d->out_vectors[k].data() : nullptr;
+}
+
+int dac_channels()
+{
+    return static_cast<int>(dsp().dac.size());
+}
+
+const float* dac_vector(int channel)
+{
+    Dsp& d = dsp();
+    if (channel < 1 || channel > static_cast<int>(d.dac.size()))
+        return nullptr;
+    return d.dac[static_cast<std::size_t>(channel - 1)].data();
+}
+
+} // namespace host

@@ -1,0 +1,129 @@
+// The host's own records, shared by its source files.
+#pragma once
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+#include "host/runtime.h"
+
+struct MethodEntry
+{
+    t_symbol* name;
+    host_detail::generic_fn fn;
+    host_detail::Thunk thunk;
+    std::vector<short> codes; // up to, not including, A_NOTHING
+};
+
+struct t_class
+{
+    t_symbol* name = nullptr;
+    host_detail::generic_fn newfn = nullptr;
+    host_detail::NewThunk newthunk = nullptr;
+    std::vector<short> newcodes;
+    host_detail::generic_fn freefn = nullptr;
+    host_detail::Thunk freethunk = nullptr;
+    long size = 0;
+    bool signal = false;
+    std::vector<MethodEntry> methods;
+
+    const MethodEntry* find(t_symbol* selector) const;
+};
+
+struct Connection
+{
+    t_object* to;
+    int inlet;
+};
+
+struct Outlet
+{
+    t_object* owner;
+    bool signal;
+    std::vector<Connection> connections;
+    int probes = 0;
+    std::vector<host::OutletMessage> log;
+};
+
+// Per-object state of the host, behind the object header's o_host.
+struct t_host_data
+{
+    std::vector<Outlet*> outlets; // left to right
+    long signal_inlets = -1;      // set by z_dsp_setup; -1 for message objects
+    t_object* patcher = nullptr;  // the patcher that holds the object
+    t_object* box = nullptr;      // its box
+    long serial = 0;              // creation order
+
+    // A box: the object behind it and its text. A patcher: its boxes in order.
+    t_object* box_object = nullptr;
+    std::string box_text;
+    std::vector<t_object*> boxes;
+
+    std::map<t_symbol*, std::vector<t_atom>> attributes;
+
+    // Signal state, rebuilt by each dsp start.
+    std::vector<std::vector<float>> feeds; // per inlet, empty when not fed
+    std::vector<std::vector<float>> in_vectors;
+    std::vector<std::vector<float>> out_vectors; // per signal outlet
+    std::vector<t_signal> signals;
+    std::vector<t_signal*> signal_list;
+    struct Source
+    {
+        const float* from;
+        float* to;
+    };
+    std::vector<Source> sources;
+};
+
+namespace host_internal
+{
+
+// Guards the tables of classes, objects and connections.
+std::recursive_mutex& table_mutex();
+
+t_host_data* data(void* x);
+const char* class_name(void* x);
+bool is_signal_object(void* x);
+
+// Calls x's method for selector with atoms converted to its registered types;
+// false, with a console error, when x has no such method.
+bool dispatch(void* x, t_symbol* selector, long argc, const t_atom* argv);
+// Converts atoms to the registered types of codes; false, with a console error,
+// when an atom cannot stand for its argument.
+bool convert(const char* owner, t_symbol* selector, const std::vector<short>& codes, long argc,
+             const t_atom* argv, std::vector<host_detail::Arg>& args);
+// Calls x's method for selector with arguments already in the host's form.
+bool call_raw(void* x, t_symbol* selector, const host_detail::Arg* args);
+
+// The objects alive, in creation order.
+std::vector<t_object*> live_objects();
+void register_object(t_object* x);
+void forget_object(t_object* x);
+
+// The patcher new objects are made in while it lives: the root patcher otherwise.
+struct CreationScope
+{
+    explicit CreationScope(t_object* patcher);
+    ~CreationScope();
+    t_object* saved;
+};
+t_object* creation_patcher();
+void set_root_patcher(t_object* root);
+
+// The class that setup registers while a module's main runs.
+const std::string& loading_module();
+
+t_class* registered_class(const std::string& name);
+void register_class(const std::string& name, t_class* c);
+void register_builtin_classes();
+void register_builtin_patcher();
+
+void cancel_scheduled(void* x);
+void dsp_forget(t_object* x);
+void dac_accumulate(long channel, const float* samples, long n);
+void dac_reserve(long channels);
+double default_sample_rate();
+
+} // namespace host_internal

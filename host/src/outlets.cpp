@@ -1,0 +1,118 @@
+#include "internal.h"
+
+using namespace host_internal;
+
+namespace
+{
+
+std::mutex& log_mutex()
+{
+    static std::mutex* m = new std::mutex;
+    return *m;
+}
+
+void send(void* outlet, t_symbol* selector, long argc, const t_atom* argv)
+{
+    auto* o = static_cast<Outlet*>(outlet);
+    if (o == nullptr)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(log_mutex());
+        o->log.push_back(host::OutletMessage{selector, std::vector<t_atom>(argv, argv + argc)});
+    }
+    std::vector<Connection> targets;
+    {
+        std::lock_guard<std::recursive_mutex> lock(table_mutex());
+        targets = o->connections;
+    }
+    for (const Connection& c : targets)
+        dispatch(c.to, selector, argc, argv);
+}
+
+} // namespace
+
+void* outlet_new(void* x, const char* type)
+{
+    t_host_data* d = data(x);
+    if (d == nullptr)
+        return nullptr;
+    auto* o = new Outlet{static_cast<t_object*>(x),
+                         type != nullptr && std::string(type) == "signal", {}, 0, {}};
+    std::lock_guard<std::recursive_mutex> lock(table_mutex());
+    d->outlets.insert(d->outlets.begin(), o); // each new outlet lies to the left
+    return o;
+}
+
+void* listout(void* x)
+{
+    return outlet_new(x, nullptr);
+}
+
+void* intout(void* x)
+{
+    return outlet_new(x, nullptr);
+}
+
+void outlet_bang(void* outlet)
+{
+    send(outlet, gensym("bang"), 0, nullptr);
+}
+
+void outlet_int(void* outlet, long value)
+{
+    t_atom a;
+    atom_setlong(&a, value);
+    send(outlet, gensym("int"), 1, &a);
+}
+
+void outlet_float(void* outlet, double value)
+{
+    t_atom a;
+    atom_setfloat(&a, value);
+    send(outlet, gensym("float"), 1, &a);
+}
+
+void outlet_list(void* outlet, t_symbol* selector, long argc, t_atom* argv)
+{
+    send(outlet, selector ? selector : gensym("list"), argc, argv);
+}
+
+void outlet_anything(void* outlet, t_symbol* selector, long argc, t_atom* argv)
+{
+    send(outlet, selector ? selector : gensym(""), argc, argv);
+}
+
+namespace host
+{
+
+std::vector<OutletMessage> outlet_log(t_object* x, int outlet)
+{
+    t_host_data* d = data(x);
+    if (d == nullptr || outlet < 0 || outlet >= static_cast<int>(d->outlets.size()))
+        return {};
+    std::lock_guard<std::mutex> lock(log_mutex());
+    return d->outlets[static_cast<std::size_t>(outlet)]->log;
+}
+
+void outlet_log_clear()
+{
+    std::lock_guard<std::mutex> lock(log_mutex());
+    for (t_object* x : live_objects())
+        for (Outlet* o : x->o_host->outlets)
+            o->log.clear();
+}
+
+int outlet_count(t_object* x)
+{
+    t_host_data* d = data(x);
+    return d ? static_cast<int>(d->outlets.size()) : 0;
+}
+
+bool outlet_is_signal(t_object* x, int outlet)
+{
+    t_host_data* d = data(x);
+    return d && outlet >= 0 && outlet < static_cast<int>(d->outlets.size()) &&
+           d->outlets[static_cast<std::size_t>(outlet)]->signal;
+}
+
+} // namespace host

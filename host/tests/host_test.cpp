@@ -1,0 +1,303 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+#include "host/runtime.h"
+#include "platform/bundles.h"
+
+namespace
+{
+
+const std::string kBundles = HOST_TEST_BUNDLES;
+
+class Host : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        host::set_console_echo(nullptr);
+        host::add_bundle_path(kBundles);
+        ASSERT_TRUE(host::load_bundle(kBundles + "/hosttest~"));
+        host::console_clear();
+    }
+
+    std::vector<std::string> texts()
+    {
+        std::vector<std::string> out;
+        for (const auto& line : host::console_lines())
+            out.push_back(line.text);
+        host::console_clear();
+        return out;
+    }
+
+    std::string last_error()
+    {
+        std::string text;
+        for (const auto& line : host::console_lines())
+            if (line.kind == host::ConsoleLine::Error)
+                text = line.text;
+        return text;
+    }
+};
+
+} // namespace
+
+TEST_F(Host, CreationArgumentsTakeTheirDefaults)
+{
+    ASSERT_NE(host::new_object("hosttest~"), nullptr);
+    ASSERT_NE(host::new_object("hosttest~ 7 seven"), nullptr);
+    ASSERT_NE(host::new_object("hosttest~ 2.9"), nullptr); // a float for a long truncates
+    EXPECT_EQ(texts(), (std::vector<std::string>{"new 0 ''", "new 7 'seven'", "new 2 ''"}));
+}
+
+TEST_F(Host, MessagesAreConvertedToTheRegisteredTypes)
+{
+    t_object* x = host::new_object("hosttest~");
+    texts();
+    using host::float_atom;
+    using host::long_atom;
+    using host::sym_atom;
+    struct Case
+    {
+        const char* selector;
+        std::vector<t_atom> args;
+        const char* expected;
+    } cases[] = {
+        {"typed", {long_atom(3), float_atom(0.5), sym_atom("a")}, "typed 3 0.5 a"},
+        {"typed", {float_atom(3.75), long_atom(2), sym_atom("b")}, "typed 3 2 b"},
+        {"typed", {}, "typed 0 0 "},
+        {"defaults", {}, "defaults 0 ''"},
+        {"defaults", {long_atom(5), sym_atom("x")}, "defaults 5 'x'"},
+        {"gimme", {long_atom(1), sym_atom("y"), float_atom(2)}, "gimme gimme 3"},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_TRUE(host::send(x, c.selector, c.args)) << c.expected;
+        auto lines = texts();
+        ASSERT_EQ(lines.size(), 1u) << c.expected;
+        EXPECT_EQ(lines[0], c.expected);
+    }
+}
+
+TEST_F(Host, BadMessagesAreReportedAndNotDelivered)
+{
+    t_object* x = host::new_object("hosttest~");
+    texts();
+    EXPECT_FALSE(host::send(x, "nosuch", {host::long_atom(1)}));
+    EXPECT_EQ(last_error(), "hosttest~: no method for 'nosuch'");
+    host::console_clear();
+    EXPECT_FALSE(host::send(x, "typed", {host::sym_atom("a")}));
+    EXPECT_EQ(last_error(), "hosttest~: typed: argument 1 must be a number");
+    host::console_clear();
+    // The mismatched registration was refused at set-up, so the message is unknown.
+    EXPECT_FALSE(host::send(x, "mismatch", {host::sym_atom("a")}));
+    EXPECT_FALSE(host::send(x, "dsp")); // only the host itself calls dsp
+}
+
+TEST_F(Host, OutletsLieLeftOfThoseMadeBefore)
+{
+    t_object* x = host::new_object("hosttest~");
+    ASSERT_EQ(host::outlet_count(x), 3);
+    EXPECT_TRUE(host::outlet_is_signal(x, 0));
+    EXPECT_FALSE(host::outlet_is_signal(x, 1));
+    host::send(x, "int", {host::long_atom(41)});
+    auto ints = host::outlet_log(x, 1);
+    ASSERT_EQ(ints.size(), 1u);
+    EXPECT_STREQ(ints[0].selector->s_name, "int");
+    EXPECT_EQ(ints[0].atoms[0].a_w.w_long, 42);
+}
+
+TEST_F(Host, MessageConnectionsDeliverAtOnce)
+{
+    t_object* a = host::new_object("hosttest~");
+    t_object* b = host::new_object("hosttest~");
+    ASSERT_TRUE(host::connect(a, 1, b, 0));
+    host::send(a, "int", {host::long_atom(1)}); // a sends 2 to b, which sends 3
+    auto log = host::outlet_log(b, 1);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].atoms[0].a_w.w_long, 3);
+    EXPECT_FALSE(host::connect(a, 3, b, 0));
+    EXPECT_FALSE(host::connect(a, 0, b, 2));
+}
+
+TEST_F(Host, SchedulerKeepsOrderAndAtomPointers)
+{
+    t_object* x = host::new_object("hosttest~");
+    host::send(x, "later", {host::long_atom(1)});
+    host::send(x, "later", {host::long_atom(2)});
+    EXPECT_EQ(host::scheduled_count(), 2);
+    EXPECT_EQ(host::run_scheduler(), 2);
+    auto log = host::outlet_log(x, 2);
+    ASSERT_EQ(log.size(), 2u);
+    // Both calls share the module's atom array, so both see its latest value.
+    EXPECT_STREQ(log[0].selector->s_name, "tick");
+    EXPECT_EQ(log[0].atoms[0].a_w.w_long, 2);
+    EXPECT_EQ(log[1].atoms[0].a_w.w_long, 2);
+}
+
+TEST_F(Host, FreeingAnObjectCancelsItsCalls)
+{
+    t_object* x = host::new_object("hosttest~");
+    t_object* y = host::new_object("hosttest~");
+    host::send(x, "later", {host::long_atom(1)});
+    host::send(y, "later", {host::long_atom(1)});
+    host::free_object(x);
+    EXPECT_EQ(host::run_scheduler(), 1);
+    EXPECT_EQ(host::outlet_log(y, 2).size(), 1u);
+}
+
+TEST_F(Host, DspGivesInletsThenOutletsWithCounts)
+{
+    t_object* source = host::new_object("hosttest~");
+    t_object* x = host::new_object("hosttest~");
+    ASSERT_TRUE(host::connect(source, 0, x, 1));
+    host::probe_outlet(x, 0);
+    texts();
+    host::dsp_start(48000, 8);
+    auto lines = texts();
+    // The source runs first: nothing reaches it and its outlet feeds x.
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "dsp 0 0 1 n=8 sr=48000");
+    EXPECT_EQ(lines[1], "dsp 0 1 1 n=8 sr=48000");
+
+    host::dsp_tick();
+    // source: 1 * (0 + 0 + 1) = 1; x: 1 * (0 + 1 + 1) = 2
+    const float* out = host::outlet_vector(x, 0);
+    ASSERT_NE(out, nullptr);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(out[i], 2.0f);
+    host::dsp_stop();
+}
+
+TEST_F(Host, SignalsIntoOneInletAreSummedAndFeedsCount)
+{
+    t_object* a = host::new_object("hosttest~");
+    t_object* b = host::new_object("hosttest~");
+    t_object* x = host::new_object("hosttest~");
+    host::connect(a, 0, x, 0);
+    host::connect(b, 0, x, 0);
+    host::feed_inlet(x, 1, std::vector<float>(4, 0.5f));
+    host::send(x, "gain", {host::float_atom(2.0)});
+    host::dsp_start(44100, 4);
+    host::dsp_tick();
+    const float* out = host::outlet_vector(x, 0);
+    EXPECT_EQ(out[0], 2.0f * (2.0f + 0.5f + 1.0f));
+    host::set_disabled(x, true);
+    host::send(x, "gain", {host::float_atom(1.0)});
+    host::dsp_tick();
+    EXPECT_EQ(out[0], 2.0f * (2.0f + 0.5f + 1.0f)); // disabled: left as it was
+    host::dsp_stop();
+}
+
+TEST_F(Host, ClockFollowsRenderedTime)
+{
+    host::new_object("hosttest~");
+    host::set_time(0);
+    host::dsp_start(1000, 10);
+    for (int i = 0; i < 5; ++i)
+        host::dsp_tick();
+    EXPECT_EQ(gettime(), 50);
+    EXPECT_EQ(host::vectors_run(), 5);
+    host::dsp_stop();
+}
+
+TEST_F(Host, FreedObjectLeavesTheChain)
+{
+    t_object* a = host::new_object("hosttest~");
+    t_object* x = host::new_object("hosttest~");
+    host::connect(a, 0, x, 0);
+    host::dsp_start(44100, 4);
+    host::free_object(a);
+    host::dsp_tick(); // must not run a's routine or read its vectors
+    EXPECT_EQ(host::outlet_vector(x, 0)[0], 1.0f);
+    host::dsp_stop();
+}
+
+TEST_F(Host, BundleIsSetUpOnceAndMadeKnown)
+{
+    ASSERT_TRUE(host::load_bundle(kBundles + "/hosttest~"));
+    ASSERT_TRUE(host::load_bundle(kBundles + "/hosttest~/"));
+    t_object* x = host::new_object("hosttest~");
+    texts();
+    host::send(x, "calls");
+    EXPECT_EQ(texts(), std::vector<std::string>{"main calls 1"});
+    platform::Bundle* bundle = platform::bundle_with_identifier("org.vindrasol.test.hosttest");
+    ASSERT_NE(bundle, nullptr);
+    EXPECT_NE(std::string(platform::bundle_folder(bundle)).find("hosttest~"), std::string::npos);
+}
+
+TEST_F(Host, ModulesKeepTheirOwnStaticState)
+{
+    t_object* x = host::new_object("hosttest~");
+    t_object* twin = host::new_object("hosttwin"); // loaded from the bundle path on demand
+    ASSERT_NE(twin, nullptr);
+    texts();
+    host::send(x, "bump");
+    host::send(x, "bump");
+    host::send(twin, "bump");
+    EXPECT_EQ(texts(), (std::vector<std::string>{"counter 1", "counter 2", "twin counter 1"}));
+}
+
+TEST_F(Host, MissingBundlesAreClearErrors)
+{
+    EXPECT_FALSE(host::load_bundle(kBundles + "/nosuch"));
+    EXPECT_NE(last_error().find("no module"), std::string::npos);
+    EXPECT_FALSE(host::load_bundle(kBundles + "/hostnomain"));
+    EXPECT_NE(last_error().find("has no main"), std::string::npos);
+    EXPECT_EQ(host::new_object("nosuch~ 1"), nullptr);
+    EXPECT_EQ(last_error(), "nosuch~: no such object");
+}
+
+TEST_F(Host, ConsoleKeepsFormattedTextAndKind)
+{
+    post("%s", "100% plain");
+    error("value=%d\n", 3);
+    auto lines = host::console_lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].kind, host::ConsoleLine::Post);
+    EXPECT_EQ(lines[0].text, "100% plain");
+    EXPECT_EQ(lines[1].kind, host::ConsoleLine::Error);
+    EXPECT_EQ(lines[1].text, "value=3\n");
+}
+
+TEST_F(Host, BuffersAreBoundToTheirNames)
+{
+    t_buffer* b = host::new_buffer("una", 100, 2, 48000);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(gensym("una")->s_thing, b);
+    EXPECT_EQ(b->b_obj.ob_sym, gensym("buffer~"));
+    EXPECT_EQ(b->b_frames, 100);
+    EXPECT_EQ(b->b_nchans, 2);
+    EXPECT_EQ(b->b_sr, 48000.0f);
+    b->b_samples[199] = 1.0f;
+    host::free_object(&b->b_obj);
+    EXPECT_EQ(gensym("una")->s_thing, nullptr);
+}
+
+TEST_F(Host, PatcherConnectsBoxesAndHoldsItsObjects)
+{
+    t_object* patcher = host::new_object("patcher");
+    ASSERT_NE(patcher, nullptr);
+    t_object* a = newobject_sprintf(patcher, "%s", "hosttest~ 1");
+    t_object* b = newobject_sprintf(patcher, "%s", "hosttest~ 2");
+    ASSERT_NE(a, nullptr);
+    t_atom args[5];
+    atom_setobj(&args[0], a);
+    atom_setlong(&args[1], 1);
+    atom_setobj(&args[2], b);
+    atom_setlong(&args[3], 0);
+    atom_setlong(&args[4], 0);
+    EXPECT_EQ(object_method_typed(patcher, gensym("connect"), 5, args, nullptr), 0);
+    host::send(jbox_get_object(a), "int", {host::long_atom(5)});
+    EXPECT_EQ(host::outlet_log(jbox_get_object(b), 1).size(), 1u);
+
+    t_object* holder = nullptr;
+    EXPECT_EQ(object_obex_lookup(jbox_get_object(a), gensym("#P"), &holder), 0);
+    EXPECT_EQ(holder, patcher);
+    object_attr_setsym(a, gensym("varname"), gensym("left"));
+    EXPECT_EQ(object_attr_getsym(a, gensym("varname")), gensym("left"));
+    EXPECT_EQ(object_attr_getsym(b, gensym("varname")), nullptr);
+    host::free_object(patcher); // frees its boxes with it
+}
