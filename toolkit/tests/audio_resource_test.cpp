@@ -111,7 +111,7 @@ std::string real(const fs::path& path)
     return fs::canonical(path).string();
 }
 
-class Resources : public ::testing::Test
+class AudioResources : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -155,7 +155,7 @@ protected:
 
 } // namespace
 
-TEST_F(Resources, TheExtensionPicksTheReader)
+TEST_F(AudioResources, TheExtensionPicksTheReader)
 {
     const fs::path dir = root / "sounds";
     struct Case
@@ -191,7 +191,7 @@ TEST_F(Resources, TheExtensionPicksTheReader)
     EXPECT_TRUE(errors().empty());
 }
 
-TEST_F(Resources, IdsWithoutAKnownExtensionFail)
+TEST_F(AudioResources, IdsWithoutAKnownExtensionFail)
 {
     const std::string longId = std::string(996, 'a') + ".aif";
     for (const std::string& id :
@@ -219,7 +219,7 @@ TEST_F(Resources, IdsWithoutAKnownExtensionFail)
     EXPECT_EQ(none.buffer, nullptr);
 }
 
-TEST_F(Resources, BundleSearchOrder)
+TEST_F(AudioResources, BundleSearchOrder)
 {
     registerBoth();
     const fs::path p = plugin / "Resources", m = mainBundle / "Resources";
@@ -281,7 +281,7 @@ TEST_F(Resources, BundleSearchOrder)
     EXPECT_TRUE(errors().empty());
 }
 
-TEST_F(Resources, APathBeyond511BytesFails)
+TEST_F(AudioResources, APathBeyond511BytesFails)
 {
     fs::path deep = root;
     while (deep.string().size() < 520)
@@ -295,7 +295,7 @@ TEST_F(Resources, APathBeyond511BytesFails)
               (std::vector<std::string>{"Loading resource file long : File path error="}));
 }
 
-TEST_F(Resources, NoBundleAtAll)
+TEST_F(AudioResources, NoBundleAtAll)
 {
     AudioResource resource("::drone1");
     EXPECT_FALSE(resource.loaded);
@@ -305,7 +305,7 @@ TEST_F(Resources, NoBundleAtAll)
                   "No NSBundle mainBundle"}));
 }
 
-TEST_F(Resources, AMissingPluginBundleIsReportedOnceAndTheMainBundleServes)
+TEST_F(AudioResources, AMissingPluginBundleIsReportedOnceAndTheMainBundleServes)
 {
     platform::set_main_bundle(mainBundle.c_str());
     write(plugin / "Resources" / "drone1.aif", aiff());
@@ -330,7 +330,7 @@ TEST_F(Resources, AMissingPluginBundleIsReportedOnceAndTheMainBundleServes)
     EXPECT_EQ(errors(), (std::vector<std::string>{"Loading resource file drone1 : No File found"}));
 }
 
-TEST_F(Resources, TheCacheLoadsEachIdOnce)
+TEST_F(AudioResources, TheCacheLoadsEachIdOnce)
 {
     const fs::path file = root / "string1.aif";
     write(file, aiff());
@@ -355,7 +355,7 @@ TEST_F(Resources, TheCacheLoadsEachIdOnce)
     EXPECT_EQ(AudioResourceCache::get(nullptr), nullptr);
 }
 
-TEST_F(Resources, TheCacheKeepsAFailedLoad)
+TEST_F(AudioResources, TheCacheKeepsAFailedLoad)
 {
     const std::string id = (root / "missing.wav").string();
     AudioResource* first = AudioResourceCache::get(id.c_str());
