@@ -20,12 +20,15 @@ constexpr double kPi = 3.14159265358979323846;
 bool write_spcmi(const std::string& path, const char* name, const std::vector<float>& samples)
 {
     char header[160];
-    // The header names its own length, so it is written twice to settle dataStart.
-    int start = 0;
-    for (int pass = 0; pass < 2; ++pass)
-        start = std::snprintf(header, sizeof header,
-                              "ver=1,ch=1,bps=4,sr=%d,frames=%zu,dataStart=%d,name=%s\n", kRate,
-                              samples.size(), start, name);
+    // The header names its own length: format it until that length settles.
+    int start = 0, length = -1;
+    while (length != start)
+    {
+        start = length < 0 ? 0 : length;
+        length = std::snprintf(header, sizeof header,
+                               "ver=1,ch=1,bps=4,sr=%d,frames=%zu,dataStart=%d,name=%s\n", kRate,
+                               samples.size(), start, name);
+    }
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (f == nullptr)
     {
@@ -84,8 +87,7 @@ std::vector<float> tampura_pluck(double f0, double seconds, double decay)
             if (i % kBlock == 0)
             {
                 const double t = static_cast<double>(i) / kRate;
-                const double centre =
-                    5.0 + 22.0 * (1.0 - std::exp(-t / 0.9)) * std::exp(-t / 5.0);
+                const double centre = 5.0 + 22.0 * (1.0 - std::exp(-t / 0.9)) * std::exp(-t / 5.0);
                 const double d = (k - centre) / 4.5;
                 const double buzz = 1.0 + 2.5 * std::exp(-d * d) * (1.0 - std::exp(-t / 0.15));
                 gain = buzz * (1.0 + 0.08 * std::sin(2.0 * kPi * 0.6 * t + k));
@@ -120,7 +122,8 @@ std::vector<float> shruti_reeds(double f0, int loop_seconds)
     {
         int64_t cycles;
         double level;
-    } reeds[] = {{cycles, 1.0}, {cycles + 1, 0.8}};
+        double rolloff; // the second reed is darker, so its beats stay gentle
+    } reeds[] = {{cycles, 1.0, 0.9}, {cycles + 1, 0.55, 1.2}};
     for (const Reed& reed : reeds)
     {
         const double fundamental = static_cast<double>(reed.cycles) / loop_seconds;
@@ -129,7 +132,7 @@ std::vector<float> shruti_reeds(double f0, int loop_seconds)
             const double f = k * fundamental;
             // Bright reed spectrum with two soft formants.
             const double d1 = (f - 1100.0) / 500.0, d2 = (f - 2600.0) / 700.0;
-            const double amplitude = reed.level / std::pow(k, 0.9) *
+            const double amplitude = reed.level / std::pow(k, reed.rolloff) *
                                      (1.0 + 1.5 * std::exp(-d1 * d1) + 0.8 * std::exp(-d2 * d2));
             const int64_t step = k * reed.cycles;
             const double phase = 0.61 * k * k;
@@ -166,10 +169,10 @@ int main(int argc, char** argv)
     const double sa_low = 65.4064;     // C2
     bool ok;
     if (kind == "tampura")
-        ok = write_spcmi(dir + "/tampura_middle.spcmi", "tampura_middle",
-                         tampura_pluck(sa_middle, 7.0, 3.2)) &&
-             write_spcmi(dir + "/tampura_low.spcmi", "tampura_low",
-                         tampura_pluck(sa_low, 9.0, 4.5));
+        ok =
+            write_spcmi(dir + "/tampura_middle.spcmi", "tampura_middle",
+                        tampura_pluck(sa_middle, 7.0, 3.2)) &&
+            write_spcmi(dir + "/tampura_low.spcmi", "tampura_low", tampura_pluck(sa_low, 9.0, 4.5));
     else if (kind == "shruti")
         ok = write_spcmi(dir + "/shruti_middle.spcmi", "shruti_middle",
                          shruti_reeds(sa_middle, 4)) &&
