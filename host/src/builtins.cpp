@@ -1,4 +1,4 @@
-// The host's own classes: patcher, dac~, print and buffer~.
+// The host's own classes: patcher, dac~, sink~, print and buffer~.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -62,6 +62,23 @@ void dac_dsp(t_dac* x, t_signal** sp, short*)
     dac_reserve(highest);
     for (long i = 0; i < x->inlets; ++i)
         dsp_add(dac_perform, 3, x->channels[i], sp[i]->s_vec, sp[i]->s_n);
+}
+
+// ---------- sink~ ----------
+
+// Takes a signal and discards it: for outlets a plug-in needs connected.
+struct t_sink
+{
+    t_pxobject ob;
+};
+
+t_class* sink_class = nullptr;
+
+t_sink* sink_new()
+{
+    auto* x = static_cast<t_sink*>(newobject(sink_class));
+    z_dsp_setup(&x->ob, 1);
+    return x;
 }
 
 // ---------- print ----------
@@ -155,6 +172,10 @@ void register_builtin_classes()
     class_addmethod(dac_class, dac_dsp, "dsp", A_CANT, A_NOTHING);
     dac_class->signal = true;
     register_class("dac~", dac_class);
+
+    sink_class = class_new("sink~", sink_new, nullptr, sizeof(t_sink), nullptr, A_NOTHING);
+    sink_class->signal = true;
+    register_class("sink~", sink_class);
 
     print_class =
         class_new("print", print_new, nullptr, sizeof(t_print), nullptr, A_GIMME, A_NOTHING);

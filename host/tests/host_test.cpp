@@ -191,6 +191,18 @@ TEST_F(Host, SignalsIntoOneInletAreSummedAndFeedsCount)
     host::dsp_stop();
 }
 
+TEST_F(Host, SinkCountsAsAConnection)
+{
+    t_object* x = host::new_object("hosttest~");
+    t_object* sink = host::new_object("sink~");
+    ASSERT_TRUE(host::connect(x, 0, sink, 0));
+    texts();
+    host::dsp_start(44100, 4);
+    EXPECT_EQ(texts(), std::vector<std::string>{"dsp 0 0 1 n=4 sr=44100"});
+    host::dsp_tick();
+    host::dsp_stop();
+}
+
 TEST_F(Host, ClockFollowsRenderedTime)
 {
     host::new_object("hosttest~");
