@@ -121,7 +121,6 @@ void message_of(const std::vector<PatchToken>& t, std::string& selector, std::ve
     selector = args.size() > 1 ? "list" : first.a_type == A_LONG ? "int" : "float";
 }
 
-
 class PatchBuilder
 {
 public:

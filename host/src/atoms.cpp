@@ -1,6 +1,6 @@
 #include <cerrno>
-#include <clocale>
 #include <climits>
+#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>

@@ -110,7 +110,8 @@ void buffer_size(t_buffer* x, long frames, long channels, double sample_rate)
     x->b_frames = static_cast<int32_t>(frames);
     x->b_nchans = static_cast<int32_t>(channels);
     x->b_size = static_cast<int32_t>(frames * channels);
-    x->b_samples = static_cast<float*>(std::calloc(static_cast<std::size_t>(x->b_size) + 1, sizeof(float)));
+    x->b_samples =
+        static_cast<float*>(std::calloc(static_cast<std::size_t>(x->b_size) + 1, sizeof(float)));
     x->b_sr = static_cast<float>(sample_rate);
     x->b_1oversr = 1.0f / x->b_sr;
     x->b_msr = x->b_sr * 0.001f;
@@ -160,8 +161,8 @@ void register_builtin_classes()
     class_addmethod(print_class, print_anything, "anything", A_GIMME, A_NOTHING);
     register_class("print", print_class);
 
-    buffer_class = class_new("buffer~", buffer_new, buffer_free, sizeof(t_buffer), nullptr,
-                             A_GIMME, A_NOTHING);
+    buffer_class = class_new("buffer~", buffer_new, buffer_free, sizeof(t_buffer), nullptr, A_GIMME,
+                             A_NOTHING);
     register_class("buffer~", buffer_class);
 }
 

@@ -127,8 +127,8 @@ t_class* make_class(const char* name, generic_fn newfn, NewThunk newthunk, const
     c->newcodes = list;
     c->freefn = freefn;
     c->freethunk = freethunk;
-    c->size = size < static_cast<long>(sizeof(t_object)) ? static_cast<long>(sizeof(t_object))
-                                                         : size;
+    c->size =
+        size < static_cast<long>(sizeof(t_object)) ? static_cast<long>(sizeof(t_object)) : size;
     if (name == nullptr)
         host_internal::register_class(class_name, c);
     return c;

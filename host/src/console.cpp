@@ -11,7 +11,8 @@ struct Console
 {
     std::mutex mutex;
     std::vector<host::ConsoleLine> lines;
-    std::function<void(const host::ConsoleLine&)> echo = [](const host::ConsoleLine& line) {
+    std::function<void(const host::ConsoleLine&)> echo = [](const host::ConsoleLine& line)
+    {
         const char* kind = line.kind == host::ConsoleLine::Error ? "error" : "post";
         const bool ends = !line.text.empty() && line.text.back() == '\n';
         std::fprintf(stderr, "%s: %s%s", kind, line.text.c_str(), ends ? "" : "\n");

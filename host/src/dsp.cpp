@@ -101,7 +101,8 @@ void prepare_vectors(t_object* x, long n, float sr)
     d->signal_list.assign(inlets + outlets, nullptr);
     for (std::size_t i = 0; i < inlets + outlets; ++i)
     {
-        d->signals[i].s_vec = i < inlets ? d->in_vectors[i].data() : d->out_vectors[i - inlets].data();
+        d->signals[i].s_vec =
+            i < inlets ? d->in_vectors[i].data() : d->out_vectors[i - inlets].data();
         d->signal_list[i] = &d->signals[i];
     }
     d->sources.clear();
@@ -118,8 +119,9 @@ void connect_sources(t_object* x)
             if (is_signal_connection(c) && is_signal_object(c.to))
             {
                 t_host_data* to = data(c.to);
-                to->sources.push_back(t_host_data::Source{
-                    d->out_vectors[k].data(), to->in_vectors[static_cast<std::size_t>(c.inlet)].data()});
+                to->sources.push_back(
+                    t_host_data::Source{d->out_vectors[k].data(),
+                                        to->in_vectors[static_cast<std::size_t>(c.inlet)].data()});
             }
 }
 
@@ -150,7 +152,10 @@ void gather(t_object* x, long n)
     {
         std::vector<float>& v = d->in_vectors[i];
         if (!d->feeds[i].empty())
-            std::copy(d->feeds[i].begin(), d->feeds[i].begin() + std::min<long>(n, static_cast<long>(d->feeds[i].size())), v.begin());
+            std::copy(d->feeds[i].begin(),
+                      d->feeds[i].begin() +
+                          std::min<long>(n, static_cast<long>(d->feeds[i].size())),
+                      v.begin());
         else
             std::fill(v.begin(), v.end(), 0.0f);
     }
@@ -201,9 +206,9 @@ void dsp_forget(t_object* x)
 {
     Dsp& d = dsp();
     std::lock_guard<std::recursive_mutex> lock(d.mutex);
-    d.chain.erase(std::remove_if(d.chain.begin(), d.chain.end(),
-                                 [x](const Step& s) { return s.x == x; }),
-                  d.chain.end());
+    d.chain.erase(
+        std::remove_if(d.chain.begin(), d.chain.end(), [x](const Step& s) { return s.x == x; }),
+        d.chain.end());
     t_host_data* gone = data(x);
     if (gone == nullptr)
         return;
@@ -211,7 +216,8 @@ void dsp_forget(t_object* x)
     {
         auto& sources = data(other)->sources;
         sources.erase(std::remove_if(sources.begin(), sources.end(),
-                                     [gone](const t_host_data::Source& s) {
+                                     [gone](const t_host_data::Source& s)
+                                     {
                                          for (const auto& v : gone->out_vectors)
                                              if (s.from == v.data())
                                                  return true;

@@ -36,8 +36,8 @@ void* outlet_new(void* x, const char* type)
     t_host_data* d = data(x);
     if (d == nullptr)
         return nullptr;
-    auto* o = new Outlet{static_cast<t_object*>(x),
-                         type != nullptr && std::string(type) == "signal", {}, 0, {}};
+    auto* o = new Outlet{
+        static_cast<t_object*>(x), type != nullptr && std::string(type) == "signal", {}, 0, {}};
     std::lock_guard<std::recursive_mutex> lock(table_mutex());
     d->outlets.insert(d->outlets.begin(), o); // each new outlet lies to the left
     return o;

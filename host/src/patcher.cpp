@@ -122,8 +122,8 @@ namespace host_internal
 
 void register_builtin_patcher()
 {
-    t_class* c = class_new("patcher", patcher_new, nullptr, sizeof(t_patcher), nullptr, A_GIMME,
-                           A_NOTHING);
+    t_class* c =
+        class_new("patcher", patcher_new, nullptr, sizeof(t_patcher), nullptr, A_GIMME, A_NOTHING);
     class_addmethod(c, patcher_connect, "connect", A_GIMME, A_NOTHING);
     register_class("patcher", c);
     register_class("p", c);
@@ -225,7 +225,8 @@ namespace host
 
 t_object* root_patcher()
 {
-    static t_object* root = [] {
+    static t_object* root = []
+    {
         register_builtin_classes();
         auto* p = static_cast<t_object*>(newobject(registered_class("patcher")));
         set_root_patcher(p);

@@ -64,9 +64,9 @@ void cancel_scheduled(void* x)
 {
     Scheduler& q = scheduler();
     std::lock_guard<std::mutex> lock(q.mutex);
-    q.queue.erase(std::remove_if(q.queue.begin(), q.queue.end(),
-                                 [x](const Entry& e) { return e.x == x; }),
-                  q.queue.end());
+    q.queue.erase(
+        std::remove_if(q.queue.begin(), q.queue.end(), [x](const Entry& e) { return e.x == x; }),
+        q.queue.end());
 }
 
 } // namespace host_internal

@@ -71,18 +71,18 @@ TEST_F(Runner, RendersTheTestModuleWithTimedMessages)
 {
     // The gain change at 0.01 s (sample 441) lands before the vector starting at 448.
     Outcome r = run("# a comment\n"
-                "object t hosttest~\n"
-                "object d dac~ 2\n"
-                "connect t 0 d 0\n"
-                "send 0 t gain 0.5\n"
-                "send 0.01 t gain 0.25   # later\n",
-                "-t 0.02 -n 64 -o " + dir + "/out.wav");
+                    "object t hosttest~\n"
+                    "object d dac~ 2\n"
+                    "connect t 0 d 0\n"
+                    "send 0 t gain 0.5\n"
+                    "send 0.01 t gain 0.25   # later\n",
+                    "-t 0.02 -n 64 -o " + dir + "/out.wav");
     ASSERT_EQ(r.status, 0) << r.err;
     int channels = 0;
     std::vector<float> s = samples(channels);
     ASSERT_EQ(channels, 2);
     ASSERT_EQ(s.size(), 882u * 2);
-    EXPECT_EQ(s[0], 0.0f);     // channel 1 has no inlet
+    EXPECT_EQ(s[0], 0.0f); // channel 1 has no inlet
     EXPECT_EQ(s[1], 0.5f);
     EXPECT_EQ(s[447 * 2 + 1], 0.5f);
     EXPECT_EQ(s[448 * 2 + 1], 0.25f);
@@ -92,14 +92,14 @@ TEST_F(Runner, RendersTheTestModuleWithTimedMessages)
 TEST_F(Runner, MuteAndPrintWithTimestamps)
 {
     Outcome r = run("object t hosttest~\n"
-                "object p print out\n"
-                "connect t 1 p 0\n"
-                "connect t 2 p 0\n"
-                "send 0 t 4\n"
-                "send 0.001 t later 9\n"
-                "send 0.002 t typed 1 \"two words\" x\n"
-                "mute 0 t 1\n",
-                "-r 1000 -n 1 -t 0.003 --timestamps");
+                    "object p print out\n"
+                    "connect t 1 p 0\n"
+                    "connect t 2 p 0\n"
+                    "send 0 t 4\n"
+                    "send 0.001 t later 9\n"
+                    "send 0.002 t typed 1 \"two words\" x\n"
+                    "mute 0 t 1\n",
+                    "-r 1000 -n 1 -t 0.003 --timestamps");
     ASSERT_EQ(r.status, 0) << r.err;
     // The call queued before vector 2 runs on the scheduler after it.
     EXPECT_EQ(r.out, "@0 out: int 5\n@2 out: tick 9\n");

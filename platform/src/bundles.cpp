@@ -101,8 +101,7 @@ Location* bundle_copy_resource_location(Bundle* bundle, const String* name, cons
     return new Location{path};
 }
 
-bool location_path(const Location* location, bool absolute, unsigned char* buffer,
-                   std::size_t size)
+bool location_path(const Location* location, bool absolute, unsigned char* buffer, std::size_t size)
 {
     if (location == nullptr || buffer == nullptr || size == 0)
         return false;

@@ -33,7 +33,8 @@ protected:
     {
         String* n = string_create_ascii(name);
         String* t = string_create_ascii(type);
-        Location* loc = bundle_copy_resource_location(bundle_with_identifier("org.example.test"), n, t);
+        Location* loc =
+            bundle_copy_resource_location(bundle_with_identifier("org.example.test"), n, t);
         unsigned char path[512] = "";
         const bool ok = loc && location_path(loc, true, path, sizeof path);
         release(loc);
@@ -52,9 +53,9 @@ TEST_F(Bundles, FindsResourcesByExactName)
     char real[4096];
     ASSERT_NE(realpath(folder.c_str(), real), nullptr);
     EXPECT_EQ(find("drone", "aif"), std::string(real) + "/Resources/drone.aif");
-    EXPECT_EQ(find("Drone", "aif"), "");   // names are case-sensitive
+    EXPECT_EQ(find("Drone", "aif"), ""); // names are case-sensitive
     EXPECT_EQ(find("drone", "aiff"), "");
-    EXPECT_EQ(find("dir", "aif"), "");     // only regular files
+    EXPECT_EQ(find("dir", "aif"), ""); // only regular files
 }
 
 TEST_F(Bundles, NamesCannotLeaveTheResources)

@@ -87,8 +87,7 @@ std::vector<float> tampura_pluck(double f0, double seconds, double decay)
             if (i % kBlock == 0)
             {
                 const double t = static_cast<double>(i) / kRate;
-                const double centre =
-                    5.0 + 22.0 * (1.0 - std::exp(-t / 0.9)) * std::exp(-t / 5.0);
+                const double centre = 5.0 + 22.0 * (1.0 - std::exp(-t / 0.9)) * std::exp(-t / 5.0);
                 const double d = (k - centre) / 4.5;
                 const double buzz = 1.0 + 2.5 * std::exp(-d * d) * (1.0 - std::exp(-t / 0.15));
                 gain = buzz * (1.0 + 0.08 * std::sin(2.0 * kPi * 0.6 * t + k));
@@ -170,10 +169,10 @@ int main(int argc, char** argv)
     const double sa_low = 65.4064;     // C2
     bool ok;
     if (kind == "tampura")
-        ok = write_spcmi(dir + "/tampura_middle.spcmi", "tampura_middle",
-                         tampura_pluck(sa_middle, 7.0, 3.2)) &&
-             write_spcmi(dir + "/tampura_low.spcmi", "tampura_low",
-                         tampura_pluck(sa_low, 9.0, 4.5));
+        ok =
+            write_spcmi(dir + "/tampura_middle.spcmi", "tampura_middle",
+                        tampura_pluck(sa_middle, 7.0, 3.2)) &&
+            write_spcmi(dir + "/tampura_low.spcmi", "tampura_low", tampura_pluck(sa_low, 9.0, 4.5));
     else if (kind == "shruti")
         ok = write_spcmi(dir + "/shruti_middle.spcmi", "shruti_middle",
                          shruti_reeds(sa_middle, 4)) &&

@@ -48,11 +48,19 @@ using Thunk = void (*)(generic_fn fn, void* x, const Arg* args);
 using NewThunk = void* (*)(generic_fn fn, const Arg* args);
 
 template <class T, class = void> struct kind_of;
-template <> struct kind_of<long> { static constexpr char value = 'l'; };
-template <> struct kind_of<double> { static constexpr char value = 'f'; };
-template <> struct kind_of<t_symbol*> { static constexpr char value = 's'; };
-template <class T>
-struct kind_of<T*, std::enable_if_t<!std::is_same_v<T, t_symbol>>>
+template <> struct kind_of<long>
+{
+    static constexpr char value = 'l';
+};
+template <> struct kind_of<double>
+{
+    static constexpr char value = 'f';
+};
+template <> struct kind_of<t_symbol*>
+{
+    static constexpr char value = 's';
+};
+template <class T> struct kind_of<T*, std::enable_if_t<!std::is_same_v<T, t_symbol>>>
 {
     static constexpr char value = 'p';
 };
@@ -109,8 +117,8 @@ template <class... C> struct Codes
 HOST_API void add_method(t_class* c, const char* name, generic_fn fn, Thunk thunk,
                          const char* kinds, const short* codes);
 HOST_API t_class* make_class(const char* name, generic_fn newfn, NewThunk newthunk,
-                             const char* newkinds, generic_fn freefn, Thunk freethunk,
-                             long size, const short* codes);
+                             const char* newkinds, generic_fn freefn, Thunk freethunk, long size,
+                             const short* codes);
 HOST_API t_class* current_class();
 HOST_API void set_current_class(t_class* c);
 
@@ -129,8 +137,8 @@ t_class* class_new(const char* name, R* (*newfn)(A...), void (*freefn)(O*), long
     using namespace host_detail;
     Codes<C...> c(codes...);
     return make_class(name, reinterpret_cast<generic_fn>(newfn), &new_thunk<R, A...>,
-                      Kinds<A...>::text, reinterpret_cast<generic_fn>(freefn), &free_thunk<O>,
-                      size, c.list);
+                      Kinds<A...>::text, reinterpret_cast<generic_fn>(freefn), &free_thunk<O>, size,
+                      c.list);
 }
 
 template <class R, class... A, class... C>

@@ -13,16 +13,15 @@ HOST_API void schedule(void* x, generic_fn fn, ScheduledThunk thunk, double dela
 template <class O>
 void scheduled_thunk(generic_fn fn, void* x, t_symbol* s, long argc, t_atom* argv)
 {
-    reinterpret_cast<void (*)(O*, t_symbol*, long, t_atom*)>(fn)(static_cast<O*>(x), s, argc,
-                                                                 argv);
+    reinterpret_cast<void (*)(O*, t_symbol*, long, t_atom*)>(fn)(static_cast<O*>(x), s, argc, argv);
 }
 } // namespace host_detail
 
 // Queues routine (x, s, argc, argv) to run on the scheduler after delay
 // milliseconds. Safe from the audio thread. argv is kept as given, not copied.
 template <class O>
-void schedule_delay(O* x, void (*routine)(O*, t_symbol*, long, t_atom*), double delay,
-                    t_symbol* s, long argc, t_atom* argv)
+void schedule_delay(O* x, void (*routine)(O*, t_symbol*, long, t_atom*), double delay, t_symbol* s,
+                    long argc, t_atom* argv)
 {
     host_detail::schedule(x, reinterpret_cast<host_detail::generic_fn>(routine),
                           &host_detail::scheduled_thunk<O>, delay, s, argc, argv);

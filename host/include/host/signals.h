@@ -14,7 +14,7 @@ typedef t_int* (*t_perfroutine)(t_int* w);
 struct t_pxobject
 {
     t_object z_ob;
-    long z_in;       // signal inlets
+    long z_in;        // signal inlets
     short z_disabled; // set by the host's mute; perform routines return at once
     short z_misc;     // Z_NO_INPLACE and other marks
 };
@@ -43,7 +43,8 @@ HOST_API void dsp_addv(t_perfroutine f, long n, t_int* words);
 // first word and returns w + n + 1.
 template <class... W> void dsp_add(t_perfroutine f, long n, W... words)
 {
-    auto word = [](auto v) -> t_int {
+    auto word = [](auto v) -> t_int
+    {
         if constexpr (std::is_pointer_v<decltype(v)>)
             return reinterpret_cast<t_int>(v);
         else
