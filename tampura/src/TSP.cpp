@@ -36,9 +36,9 @@ long nextRandom()
 }
 
 TSP::TSP()
-    : position(0), strings(new TampuraString* [5] {}), vectorSize(256), sampleRate(44100),
-      gaps{}, enabled{}, starts{}, enabledGapSum(0), cycleLength(0), speedFactor(1.0f),
-      speedPercent(100), fuzzMs(0.0f), fuzzy(0.0f), rescheduleRequested(false),
+    : position(0), strings(new TampuraString* [5] {}), vectorSize(256),
+      sampleRate(44100), gaps{}, enabled{}, starts{}, enabledGapSum(0), cycleLength(0),
+      speedFactor(1.0f), speedPercent(100), fuzzMs(0.0f), fuzzy(0.0f), rescheduleRequested(false),
       random(nextRandom)
 {
 }

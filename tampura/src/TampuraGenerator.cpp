@@ -20,9 +20,9 @@ bool sameName(const char* a, const char* b)
 
 TampuraGenerator::TampuraGenerator(long, bool faderEnabled, long version)
     : VstProgramManager(static_cast<VstParameterHandler*>(this)), mixBuffers{nullptr, nullptr},
-      quality(2), gaps{}, generalLevel(1.0f), sequencer(new TSP()), descriptors{},
-      bypass(false), vectorSize(0), mixBufferCapacity(0), generalFaderEnabled(faderEnabled),
-      versionText{}, buildDate("Apr 18 2009 21:33:47")
+      quality(2), gaps{}, generalLevel(1.0f), sequencer(new TSP()), descriptors{}, bypass(false),
+      vectorSize(0), mixBufferCapacity(0), generalFaderEnabled(faderEnabled), versionText{},
+      buildDate("Apr 18 2009 21:33:47")
 {
     seedRandomOnce();
     formatVersionText(versionText, sizeof versionText, version);

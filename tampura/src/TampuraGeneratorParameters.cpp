@@ -19,19 +19,38 @@ struct FloatParameter
 using D = ParameterDescriptor;
 
 #define SWITCH(n)                                                                                  \
-    {"PR_S_" #n "_ON", {D::Switch, 0, 0, 0, 0, "String " #n " switch", "", "Swtch" #n, 0, 0.0f}}
+    {                                                                                              \
+        "PR_S_" #n "_ON",                                                                          \
+        {                                                                                          \
+            D::Switch, 0, 0, 0, 0, "String " #n " switch", "", "Swtch" #n, 0, 0.0f                 \
+        }                                                                                          \
+    }
 #define FADER(n)                                                                                   \
-    {"PR_S_" #n "_FADER", {D::Plain, 0, 0, 0, 0, "String " #n " Level", "db", "Fader" #n, 0, 0.5f}}
+    {                                                                                              \
+        "PR_S_" #n "_FADER",                                                                       \
+        {                                                                                          \
+            D::Plain, 0, 0, 0, 0, "String " #n " Level", "db", "Fader" #n, 0, 0.5f                 \
+        }                                                                                          \
+    }
 #define GAP(n, ordinal)                                                                            \
-    {"PR_S_GAP_" #n,                                                                               \
-     {D::Ranged, 400, 12000, 100, 1000, ordinal " Gap", "Milliseconds", "Gap-" #n, 0, 1000.0f}}
+    {                                                                                              \
+        "PR_S_GAP_" #n,                                                                            \
+        {                                                                                          \
+            D::Ranged, 400, 12000, 100, 1000, ordinal " Gap", "Milliseconds", "Gap-" #n, 0,        \
+                1000.0f                                                                            \
+        }                                                                                          \
+    }
 #define STRING_TUNING(n)                                                                           \
     {"PR_S_" #n "_SEMI",                                                                           \
      {D::Ranged, -24, 24, 1, 1, "String " #n " Semitones", "semitones", "Semis" #n, 0, 0.0f}},     \
         {"PR_S_" #n "_CENT",                                                                       \
          {D::Ranged, -50, 50, 1, 1, "String " #n " Cents", "cents", "Cents" #n, 0, 0.0f}},         \
-        {"PR_S_" #n "_TENTH",                                                                      \
-         {D::Ranged, -50, 50, 1, 1, "String " #n " Tenths", "tenths", "Tenth" #n, 0, 0.0f}}
+    {                                                                                              \
+        "PR_S_" #n "_TENTH",                                                                       \
+        {                                                                                          \
+            D::Ranged, -50, 50, 1, 1, "String " #n " Tenths", "tenths", "Tenth" #n, 0, 0.0f        \
+        }                                                                                          \
+    }
 
 const FloatParameter kFloatParameters[TampuraGenerator::kParameters] = {
     {"PR_QUALITY", {D::Ranged, 0, 2, 1, 0, "Quality", "", "Qlty", 0, 2.0f}},

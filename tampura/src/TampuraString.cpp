@@ -15,9 +15,7 @@ std::mutex& moduleLoadLock()
     return lock;
 }
 
-TampuraString::TampuraString() : on(false), level(0.5f), ratio(1.0f), name{}, renderLock(nullptr)
-{
-}
+TampuraString::TampuraString() : on(false), level(0.5f), ratio(1.0f), name{}, renderLock(nullptr) {}
 
 TampuraString::~TampuraString() = default;
 
@@ -29,10 +27,10 @@ void TampuraString::tuningChanged(float r)
 
 void TampuraString::applyPitch()
 {
-    const double exponent = (static_cast<double>(tuning.semitones) +
-                             static_cast<double>(tuning.cents) * 0.01 +
-                             static_cast<double>(tuning.tenths) * 0.001) *
-                            0.08333333333333333;
+    const double exponent =
+        (static_cast<double>(tuning.semitones) + static_cast<double>(tuning.cents) * 0.01 +
+         static_cast<double>(tuning.tenths) * 0.001) *
+        0.08333333333333333;
     const float own = static_cast<float>(std::pow(2.0, exponent));
     player.ratio = static_cast<double>(ratio * own);
 }

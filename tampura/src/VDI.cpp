@@ -8,9 +8,7 @@
 #include "tampura/TSP.h"
 #include "toolkit/BufferAudio.h"
 
-VDI::VDI() : generator(new TampuraGenerator(0, true, 1010)), restartAt(-1)
-{
-}
+VDI::VDI() : generator(new TampuraGenerator(0, true, 1010)), restartAt(-1) {}
 
 VDI::~VDI()
 {

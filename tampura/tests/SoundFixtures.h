@@ -38,7 +38,8 @@ inline bool writeWave(const std::string& path, int frames, int channels,
                       const std::function<float(int, int)>& sample)
 {
     std::vector<unsigned char> b;
-    auto le = [&b](uint32_t v, int n) {
+    auto le = [&b](uint32_t v, int n)
+    {
         for (int k = 0; k < n; ++k)
             b.push_back(static_cast<unsigned char>(v >> (8 * k)));
     };

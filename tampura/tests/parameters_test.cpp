@@ -35,10 +35,22 @@ TEST(ParameterRules, ValueToIntegerReachesTheNextIntegerWithinATenth)
     {
         float value;
         long expected;
-    } cases[] = {{2.95f, 3},     {2.5f, 2},       {-2.95f, -3},     {12.95f, 13},
-                 {12.5f, 12},    {-0.95f, -1},    {0.91f, 1},       {3.0f, 3},
-                 {0.0f, 0},      {-0.5f, 0},      {0.9f, 0},        {kNaN, 0},
-                 {3e9f, INT32_MAX}, {-3e9f, INT32_MIN}, {INFINITY, INT32_MAX}, {-INFINITY, INT32_MIN}};
+    } cases[] = {{2.95f, 3},
+                 {2.5f, 2},
+                 {-2.95f, -3},
+                 {12.95f, 13},
+                 {12.5f, 12},
+                 {-0.95f, -1},
+                 {0.91f, 1},
+                 {3.0f, 3},
+                 {0.0f, 0},
+                 {-0.5f, 0},
+                 {0.9f, 0},
+                 {kNaN, 0},
+                 {3e9f, INT32_MAX},
+                 {-3e9f, INT32_MIN},
+                 {INFINITY, INT32_MAX},
+                 {-INFINITY, INT32_MIN}};
     for (const Case& c : cases)
         EXPECT_EQ(parameterToInt(c.value), c.expected) << c.value;
 
@@ -57,7 +69,7 @@ TEST(ParameterRules, DisplayTexts)
     {
         float level;
         const char* text;
-    } levels[] = {{0.5f, "-6.00"}, {1.0f, "0.00"},  {2.0f, "6.00"},  {0.1f, "-19.93"},
+    } levels[] = {{0.5f, "-6.00"},   {1.0f, "0.00"}, {2.0f, "6.00"},  {0.1f, "-19.93"},
                   {0.25f, "-12.00"}, {0.0f, "-inf"}, {-1.0f, "-inf"}, {kNaN, "-inf"}};
     char text[64];
     for (const Case& c : levels)
@@ -95,10 +107,10 @@ TEST(TampuraParameters, KeysAndIndexesRoundTrip)
     {
         long index;
         const char* key;
-    } keys[] = {{0, "PR_QUALITY"},    {1, "PR_G_FADER"},   {4, "PR_G_TENTHS"},
+    } keys[] = {{0, "PR_QUALITY"},    {1, "PR_G_FADER"},    {4, "PR_G_TENTHS"},
                 {5, "PR_S_1_ON"},     {14, "PR_S_5_FADER"}, {15, "PR_S_GAP_1"},
-                {20, "PR_S_1_SEMI"},  {21, "PR_S_1_CENT"}, {25, "PR_S_2_TENTH"},
-                {34, "PR_S_5_TENTH"}, {35, "PR_G_SPEED"},  {36, "PR_G_FUZZ_AMOUNT"},
+                {20, "PR_S_1_SEMI"},  {21, "PR_S_1_CENT"},  {25, "PR_S_2_TENTH"},
+                {34, "PR_S_5_TENTH"}, {35, "PR_G_SPEED"},   {36, "PR_G_FUZZ_AMOUNT"},
                 {37, "PR_GT_SEMI"},   {39, "PR_GT_TENTHS"}};
     for (const Key& k : keys)
         EXPECT_STREQ(g.getParameterUID(k.index), k.key);
@@ -112,11 +124,11 @@ TEST(TampuraParameters, KeysAndIndexesRoundTrip)
     EXPECT_EQ(g.getParameterIndex(nullptr), -1);
     EXPECT_STREQ(g.getStringParameterUID(5), "UNKNOWN");
     EXPECT_EQ(g.getStringParameterIndex("STRING_FILE_6"), -1);
-    EXPECT_EQ(errorLines(), (std::vector<std::string>{
-                                "No parameter with index=40\n", "No parameter with index=-1\n",
-                                "No parameter with UID=PR_NOTHING\n", "No parameter with UID=\n",
-                                "No parameter string with index=5\n",
-                                "No parameter with UID=STRING_FILE_6\n"}));
+    EXPECT_EQ(errorLines(),
+              (std::vector<std::string>{
+                  "No parameter with index=40\n", "No parameter with index=-1\n",
+                  "No parameter with UID=PR_NOTHING\n", "No parameter with UID=\n",
+                  "No parameter string with index=5\n", "No parameter with UID=STRING_FILE_6\n"}));
 }
 
 TEST(TampuraParameters, DescriptorsDescribeEveryParameter)
@@ -166,12 +178,12 @@ TEST(TampuraParameters, SetAndGetReachTheGenerator)
         float value;
         float got;
     } cases[] = {
-        {0, 1.95f, 2.0f},   {0, 1.5f, 1.0f},       {0, 7.0f, 0.0f},     {1, 0.3f, 0.3f},
-        {2, 4.95f, 5.0f},   {3, -12.95f, -13.0f},  {4, 7.2f, 7.0f},     {6, 0.5f, 0.0f},
-        {6, 0.51f, 1.0f},   {11, 0.7f, 0.7f},      {15, 2500.9f, 2500}, {16, -30.0f, 0.0f},
-        {17, 1e12f, 2147483648.0f}, {21, 33.95f, 34.0f}, {27, 49.0f, 49.0f}, {34, -3.0f, -3.0f},
-        {35, 150.9f, 150.0f}, {36, 0.25f, 0.25f}, {37, -5.0f, -5.0f},  {38, 2.95f, 3.0f},
-        {39, -1.0f, -1.0f},  {40, 5.0f, 0.0f},     {-1, 5.0f, 0.0f},
+        {0, 1.95f, 2.0f},           {0, 1.5f, 1.0f},      {0, 7.0f, 0.0f},     {1, 0.3f, 0.3f},
+        {2, 4.95f, 5.0f},           {3, -12.95f, -13.0f}, {4, 7.2f, 7.0f},     {6, 0.5f, 0.0f},
+        {6, 0.51f, 1.0f},           {11, 0.7f, 0.7f},     {15, 2500.9f, 2500}, {16, -30.0f, 0.0f},
+        {17, 1e12f, 2147483648.0f}, {21, 33.95f, 34.0f},  {27, 49.0f, 49.0f},  {34, -3.0f, -3.0f},
+        {35, 150.9f, 150.0f},       {36, 0.25f, 0.25f},   {37, -5.0f, -5.0f},  {38, 2.95f, 3.0f},
+        {39, -1.0f, -1.0f},         {40, 5.0f, 0.0f},     {-1, 5.0f, 0.0f},
     };
     for (const Case& c : cases)
     {

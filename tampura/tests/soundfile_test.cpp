@@ -111,9 +111,9 @@ TEST_F(Files, AFailedFileSaysSoOnceUntilReleased)
 
     host::console_clear();
     EXPECT_FALSE(g.selectFile(3, "x.mp3"));
-    EXPECT_EQ(errorLines(), (std::vector<std::string>{
-                                "Sound file x.mp3 is neither AIFF nor WAVE nor SPCMI",
-                                "TampuraSoundFile resource \"x.mp3\" not found"}));
+    EXPECT_EQ(errorLines(),
+              (std::vector<std::string>{"Sound file x.mp3 is neither AIFF nor WAVE nor SPCMI",
+                                        "TampuraSoundFile resource \"x.mp3\" not found"}));
 }
 
 TEST_F(Files, ForAllCallsEveryStringEvenAfterAFailure)

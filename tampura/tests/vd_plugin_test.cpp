@@ -101,9 +101,9 @@ TEST_F(VdTest, LoadsWithItsBannerAndOutlets)
         EXPECT_TRUE(host::outlet_is_signal(vd.x, j)) << j;
     EXPECT_FALSE(host::outlet_is_signal(vd.x, 4));
     EXPECT_FALSE(host::outlet_is_signal(vd.x, 5));
-    for (const char* m : {"clearpeaks", "ds", "ffa 1", "ts 100", "tf 0", "nsfg 0", "ncfg 0",
-                          "ntfg 0", "nsfgt 0", "ncfgt 0", "ntfgt 0", "q 1", "b 0", "state 1",
-                          "opt 0", "cg 0 0.5", "sp 1 0"})
+    for (const char* m :
+         {"clearpeaks", "ds", "ffa 1", "ts 100", "tf 0", "nsfg 0", "ncfg 0", "ntfg 0", "nsfgt 0",
+          "ncfgt 0", "ntfgt 0", "q 1", "b 0", "state 1", "opt 0", "cg 0 0.5", "sp 1 0"})
         EXPECT_TRUE(vd.send(m)) << m;
     host::free_object(vd.x);
 }
@@ -199,9 +199,16 @@ TEST_F(VdTest, TuningMessagesMoveThePitch)
 {
     // Each case doubles the pitch: the ramp then climbs two frames per sample.
     const std::vector<std::vector<std::string>> cases = {
-        {"nsfs 0 12"},       {"ncfs 0 1200"},           {"ntfs 0 12000"}, {"nsfg 12"},
-        {"ncfg 1200"},       {"ntfg 12000"},            {"nsfgt 12"},     {"nsfg 7", "nsfgt 5"},
-        {"ncfgt 600", "nsfs 0 6"}, {"ntfgt 6000", "ncfg 600"},
+        {"nsfs 0 12"},
+        {"ncfs 0 1200"},
+        {"ntfs 0 12000"},
+        {"nsfg 12"},
+        {"ncfg 1200"},
+        {"ntfg 12000"},
+        {"nsfgt 12"},
+        {"nsfg 7", "nsfgt 5"},
+        {"ncfgt 600", "nsfs 0 6"},
+        {"ntfgt 6000", "ncfg 600"},
     };
     for (const auto& messages : cases)
     {
@@ -224,7 +231,8 @@ TEST_F(VdTest, TuningMessagesMoveThePitch)
 TEST_F(VdTest, GapsSpeedAndFuzzPlaceThePlucks)
 {
     // The vectors in which string 1's pulse starts, over the first cycles.
-    auto onsets = [&](const std::vector<std::string>& messages, int vectors) {
+    auto onsets = [&](const std::vector<std::string>& messages, int vectors)
+    {
         Vd vd;
         vd.send("sffs 1 " + pulse);
         vd.send("oofs 0 1");
@@ -376,19 +384,20 @@ TEST_F(VdTest, BadStringsAndMissingFilesAreReportedAndPlayGoesOn)
     host::dsp_start(44100, kN);
     host::dsp_tick();
     host::console_clear();
-    for (const char* m : {"sffs 9 x", "oofs 5 1", "ffs -1 0.5", "nlfs 7 10", "nsfs 5 1",
-                          "ncfs 5 1", "ntfs 5 1"})
+    for (const char* m :
+         {"sffs 9 x", "oofs 5 1", "ffs -1 0.5", "nlfs 7 10", "nsfs 5 1", "ncfs 5 1", "ntfs 5 1"})
         vd.send(m);
     vd.send("sffs 1 " + dir.file("missing.wav"));
     vd.send("oofs 1 1");
     const std::vector<std::string> lines = errorLines();
-    const std::vector<std::string> expected = {
-        "vd~: sffs: no string 9", "vd~: oofs: no string 5", "vd~: ffs: no string -1",
-        "vd~: nlfs: no string 7", "vd~: nsfs: no string 5", "vd~: ncfs: no string 5",
-        "vd~: ntfs: no string 5"};
+    const std::vector<std::string> expected = {"vd~: sffs: no string 9", "vd~: oofs: no string 5",
+                                               "vd~: ffs: no string -1", "vd~: nlfs: no string 7",
+                                               "vd~: nsfs: no string 5", "vd~: ncfs: no string 5",
+                                               "vd~: ntfs: no string 5"};
     ASSERT_GE(lines.size(), expected.size() + 1);
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 7), expected);
-    EXPECT_EQ(lines.back(), "TampuraSoundFile resource \"" + dir.file("missing.wav") + "\" not found");
+    EXPECT_EQ(lines.back(),
+              "TampuraSoundFile resource \"" + dir.file("missing.wav") + "\" not found");
     ticks(3);
     EXPECT_EQ(vd.outlet(0), filled(0.25f * kChannelGain));
 }
