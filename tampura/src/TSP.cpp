@@ -32,14 +32,14 @@ void seedRandomOnce()
 
 long nextRandom()
 {
-    return ::random();
+    return random();
 }
 
 TSP::TSP()
     : position(0), strings(new TampuraString* [5] {}), vectorSize(256),
       sampleRate(44100), gaps{}, enabled{}, starts{}, enabledGapSum(0), cycleLength(0),
       speedFactor(1.0f), speedPercent(100), fuzzMs(0.0f), fuzzy(0.0f), rescheduleRequested(false),
-      random(nextRandom)
+      randomSource(nextRandom)
 {
 }
 
@@ -64,7 +64,7 @@ void TSP::schedule()
         // Every j draws, enabled or not, so the draws stay in step with the strings.
         if (fuzzMs != 0.0f)
         {
-            const long r = random();
+            const long r = randomSource();
             s = (static_cast<float>(r % 65537) * 3.0517112e-5f - 1.0f) * fuzzMs;
         }
         jitter = jitter + s;

@@ -195,7 +195,7 @@ TEST(PluckFuzz, ShiftsSpanMinusToJustBelowTheFuzz)
     for (const Case& c : cases)
     {
         Drone d;
-        d.seq.random = fixedDraw;
+        d.seq.randomSource = fixedDraw;
         drawValue = c.draw;
         d.on({0, 1, 2, 3, 4});
         d.g.setFuzzy(0.1f);
@@ -209,7 +209,7 @@ TEST(PluckFuzz, ShiftsSpanMinusToJustBelowTheFuzz)
 TEST(PluckFuzz, RedrawsAtEachWrapAboveTwoMillisecondsOnly)
 {
     Drone d;
-    d.seq.random = fixedDraw;
+    d.seq.randomSource = fixedDraw;
     drawValue = 0;
     d.seq.vectorSize = 4096;
     d.on({0, 1, 2, 3, 4});

@@ -42,8 +42,8 @@ public:
     int32_t speedPercent;
     float fuzzMs; // largest shift of a pluck time: fuzzy x 250
     float fuzzy;
-    bool rescheduleRequested; // the fuzz changed
-    RandomSource random;      // nextRandom unless a test replaces it
+    bool rescheduleRequested;  // the fuzz changed
+    RandomSource randomSource; // nextRandom unless a test replaces it
 
 private:
     void pluck(int k);
