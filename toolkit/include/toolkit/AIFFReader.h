@@ -1,0 +1,20 @@
+// AIFF and AIFC: big-endian chunks; AIFC "sowt" data are little-endian samples.
+#pragma once
+
+#include "toolkit/AUDIOReader.h"
+
+// The 80-bit extended-precision sample rate of a "COMM" chunk, big-endian.
+double extendedToDouble(const unsigned char bytes[10]);
+
+class AIFFReader : public AUDIOReader
+{
+public:
+    AIFFReader();
+    ~AIFFReader() override;
+
+    bool readHeader(BufferAudio* b) override;
+    bool readSamples(uint32_t* count, float* first, float* second) override;
+
+protected:
+    bool littleEndian;
+};

@@ -1,0 +1,46 @@
+// One sound in memory: 32-bit float samples in a single allocation, channel c
+// starting c x capacity samples after channel 0 (not interleaved).
+#pragma once
+
+#include <cstdint>
+
+class BufferAudio
+{
+public:
+    // Copies name and path; either may be null.
+    BufferAudio(const char* name, const char* path);
+    ~BufferAudio();
+
+    BufferAudio(const BufferAudio&) = delete;
+    BufferAudio& operator=(const BufferAudio&) = delete;
+
+    // Sets channels and frames, capacity = frames, sampleCount = frames x channels.
+    // Sizes a header could not describe (negative counts, channels below 1 with
+    // frames, more than INT32_MAX samples) leave the record empty and unallocatable.
+    // Samples already held are released first.
+    void setSize(int64_t channels, int64_t frames);
+    // Takes sampleCount floats (an empty but non-null array for 0) and sets the
+    // channel pointers; false, with the pointers null, when no array was obtained.
+    // Samples already held are released first. Leaves loaded false.
+    bool allocate();
+    // Back to empty: sizes and rate 0, samples released; name and path kept.
+    void clear();
+
+    char* name;
+    char* path;
+    float sampleRate;
+    int32_t channels;
+    int32_t frames;
+    int32_t capacity;
+    int32_t sampleCount;
+    float* data;
+    float* mono;
+    float* left;
+    float* right;
+    bool loaded;
+
+private:
+    void releaseSamples();
+
+    bool sizeRefused_;
+};

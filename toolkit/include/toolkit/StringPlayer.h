@@ -1,0 +1,61 @@
+// Plays one BufferAudio at a pitch ratio, one signal vector at a time, with a
+// deferred, faded restart. A plain record: owners set its fields directly.
+#pragma once
+
+#include <cstdint>
+
+#include "toolkit/SharedValue.h"
+
+class BufferAudio;
+
+class StringPlayer
+{
+public:
+    StringPlayer();
+    // Frees the fade ramp.
+    ~StringPlayer();
+
+    StringPlayer(const StringPlayer&) = delete;
+    StringPlayer& operator=(const StringPlayer&) = delete;
+
+    // Renders n samples: 0 nothing was written, 1 outL was written, 2 outL and outR.
+    short render(bool stereoWanted, float* outL, float* outR, short n);
+    // Starts at frame p, or asks for a faded restart there when already playing.
+    void trigger(long p);
+    // Fits the player to the vector size and output rate; rebuilds the fade ramp.
+    void prepare(short vectorSize, float outputRate);
+    void setRegionEnd(long e);
+    void setRegionStart(long s);
+    // The step every caller applies to what render wrote (result as render returned
+    // it): a pending restart moves the position and fades the vector out by the
+    // ramp, then the samples are scaled by gain.
+    void applyRetriggerAndGain(short result, float* outL, float* outR, short n);
+
+    // Frame-by-frame kernels over a whole vector (quality 1 stereo, quality 2).
+    static void renderStereoCubic(StringPlayer* player, float* outL, float* outR, short n);
+    static void renderMonoSixPoint(StringPlayer* player, float* out, short n);
+    static void renderStereoSixPoint(StringPlayer* player, float* outL, float* outR, short n);
+
+    SharedValue<BufferAudio*> buffer; // not owned
+    SharedValue<float> outputRate;
+    SharedValue<double> position;
+    SharedValue<int16_t> blockSize; // length of fadeRamp
+    SharedValue<double> ratio;
+    SharedValue<double> increment;
+    SharedValue<int16_t> quality; // 0 linear, 1 four-point cubic, 2 six-point
+    SharedValue<bool> loop;
+    SharedValue<int32_t> loopCount; // passes in all when loop is set
+    SharedValue<bool> retriggerAllowed;
+    SharedValue<bool> retriggerPending;
+    SharedValue<int32_t> retriggerPosition;
+    SharedValue<float> gain;
+    SharedValue<bool> monoOnly;
+    SharedValue<int32_t> state; // 1 playing, 0 stopped
+    float* fadeRamp;            // blockSize falling gains, made by prepare
+    SharedValue<int32_t> regionStart;
+    SharedValue<double> loopStart;
+    SharedValue<int32_t> regionEnd;
+    SharedValue<double> loopEnd;
+    SharedValue<int32_t> endNeighbours[5];   // regionEnd - 1 .. - 5
+    SharedValue<int32_t> startNeighbours[4]; // regionStart + 1 .. + 4
+};

@@ -1,0 +1,224 @@
+#include "toolkit/SPCMIReader.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "host/console.h"
+#include "toolkit/BufferAudio.h"
+
+namespace
+{
+
+const int32_t kChunkFrames = 16384;
+
+// Samples of the format, in the host's own byte order.
+float sample16(const unsigned char* p)
+{
+    int16_t v;
+    memcpy(&v, p, 2);
+    return static_cast<float>(v) / 32767.0f;
+}
+
+// The format leaves 3-byte samples open: they are read as native-order signed
+// 24-bit numbers divided by 8388607, as the 2-byte samples are by 32767.
+float sample24(const unsigned char* p)
+{
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    const uint32_t u = (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
+#else
+    const uint32_t u = (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
+#endif
+    const int32_t v = static_cast<int32_t>(u ^ 0x800000u) - 0x800000;
+    return static_cast<float>(v) / 8388607.0f;
+}
+
+float sample32(const unsigned char* p)
+{
+    float v;
+    memcpy(&v, p, 4);
+    return v;
+}
+
+} // namespace
+
+SPCMIReader::SPCMIReader(const char* path_)
+    : file(nullptr), path(path_ ? strdup(path_) : nullptr), name(new char[31]()), ver(0), ch(0),
+      bps(0), sr(0.0f), frames(0), dataStart(0), filePosFrame(0), chunkBuffer(nullptr),
+      chunkStart(0), chunkFrames(kChunkFrames), framesInChunk(0), hasChunk(false)
+{
+}
+
+SPCMIReader::~SPCMIReader()
+{
+    if (file)
+        fclose(file);
+    free(path);
+    delete[] name;
+    delete[] chunkBuffer;
+}
+
+bool SPCMIReader::readHeaderLine()
+{
+    // Read wide, so that a number beyond 32 bits is refused rather than wrapped.
+    long v, c, s, f, d;
+    const int fields =
+        fscanf(file, "ver=%ld,ch=%ld,bps=%ld,sr=%g,frames=%ld,dataStart=%ld,name=%30s\n", &v, &c,
+               &s, &sr, &f, &d, name);
+    if (fields != 7 || (c != 1 && c != 2) || s < 2 || s > 4 || f < 0 || f > INT32_MAX ||
+        f * c > INT32_MAX || d < 0 || d > INT32_MAX || v < INT32_MIN || v > INT32_MAX)
+        return false;
+    ver = static_cast<int32_t>(v);
+    ch = static_cast<int32_t>(c);
+    bps = static_cast<int32_t>(s);
+    frames = static_cast<int32_t>(f);
+    dataStart = static_cast<int32_t>(d);
+    return true;
+}
+
+bool SPCMIReader::read(BufferAudio* b)
+{
+    if (!b || !path || file)
+        return false;
+    file = fopen(path, "rb");
+    if (!file)
+    {
+        const int err = errno;
+        error("While reading %s", path);
+        fprintf(stderr, "Details: %s\n", strerror(err));
+        return false;
+    }
+    if (!readHeaderLine())
+    {
+        error("Bad SPCMI header in %s", path);
+        return false;
+    }
+    if (fseek(file, dataStart, SEEK_SET) != 0)
+    {
+        error("Seek LEFT error in %s: %s", path, strerror(errno));
+        return false;
+    }
+
+    chunkFrames = kChunkFrames;
+    filePosFrame = 0;
+    chunkStart = 0;
+    framesInChunk = 0;
+    hasChunk = false;
+    delete[] chunkBuffer;
+    chunkBuffer = new (std::nothrow) unsigned char[size_t(bps) * size_t(chunkFrames) * size_t(ch)];
+    if (!chunkBuffer)
+        return false;
+    if (!holdChunk(0, frames < chunkFrames ? frames : chunkFrames))
+        return false;
+
+    b->sampleRate = sr;
+    b->setSize(ch, frames);
+    if (!b->allocate())
+        return false;
+
+    for (int32_t start = 0; start < frames; start += chunkFrames)
+    {
+        const int32_t n = frames - start < chunkFrames ? frames - start : chunkFrames;
+        const bool ok = ch == 1 ? readMonoChunk(start, n, b->mono + start)
+                                : readStereoChunk(start, n, b->left + start, b->right + start);
+        if (!ok)
+            return false;
+    }
+
+    fclose(file);
+    file = nullptr;
+    b->loaded = true;
+    return true;
+}
+
+bool SPCMIReader::holdChunk(int32_t start, int32_t n)
+{
+    if (hasChunk && chunkStart <= start && start + n <= chunkStart + framesInChunk)
+        return true;
+    if (start != filePosFrame)
+    {
+        const long distance = long(ch) * (long(start) - long(filePosFrame)) * long(bps);
+        // Reading on from the wrong place would load other frames as these.
+        if (fseek(file, distance, SEEK_CUR) != 0)
+        {
+            error("Seek error in %s: %s", path, strerror(errno));
+            return false;
+        }
+    }
+    filePosFrame = start;
+    const int32_t m = frames - start < chunkFrames ? frames - start : chunkFrames;
+    const size_t got = m > 0 ? fread(chunkBuffer, size_t(bps) * size_t(ch), size_t(m), file) : 0;
+    if (got < size_t(m))
+    {
+        error("Impossible to read sound from %d, size=%d in %s", start, m, path);
+        return false;
+    }
+    chunkStart = start;
+    framesInChunk = m;
+    hasChunk = m > 0;
+    filePosFrame = start + m;
+    return true;
+}
+
+bool SPCMIReader::readMonoChunk(int32_t start, int32_t n, float* destination)
+{
+    if (!file || !chunkBuffer || ch != 1 || start < 0 || n < 0 || n > chunkFrames ||
+        int64_t(start) + n > frames)
+        return false;
+    if (!holdChunk(start, n))
+        return false;
+    const unsigned char* p = chunkBuffer + size_t(start - chunkStart) * size_t(bps);
+    switch (bps)
+    {
+    case 2:
+        for (int32_t i = 0; i < n; ++i, p += 2)
+            destination[i] = sample16(p);
+        break;
+    case 3:
+        for (int32_t i = 0; i < n; ++i, p += 3)
+            destination[i] = sample24(p);
+        break;
+    default:
+        for (int32_t i = 0; i < n; ++i, p += 4)
+            destination[i] = sample32(p);
+        break;
+    }
+    return true;
+}
+
+bool SPCMIReader::readStereoChunk(int32_t start, int32_t n, float* first, float* second)
+{
+    if (!file || !chunkBuffer || ch != 2 || start < 0 || n < 0 || n > chunkFrames ||
+        int64_t(start) + n > frames)
+        return false;
+    if (!holdChunk(start, n))
+        return false;
+    const unsigned char* p = chunkBuffer + size_t(start - chunkStart) * 2 * size_t(bps);
+    switch (bps)
+    {
+    case 2:
+        for (int32_t i = 0; i < n; ++i, p += 4)
+        {
+            first[i] = sample16(p);
+            second[i] = sample16(p + 2);
+        }
+        break;
+    case 3:
+        for (int32_t i = 0; i < n; ++i, p += 6)
+        {
+            first[i] = sample24(p);
+            second[i] = sample24(p + 3);
+        }
+        break;
+    default:
+        for (int32_t i = 0; i < n; ++i, p += 8)
+        {
+            first[i] = sample32(p);
+            second[i] = sample32(p + 4);
+        }
+        break;
+    }
+    return true;
+}

@@ -1,0 +1,401 @@
+#include "toolkit/StringPlayer.h"
+
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "platform/vector_ops.h"
+#include "toolkit/BufferAudio.h"
+#include "toolkit/InterpolationKernels.h"
+
+namespace
+{
+
+int32_t toInt32(long v)
+{
+    if (v > INT32_MAX)
+        return INT32_MAX;
+    if (v < INT32_MIN)
+        return INT32_MIN;
+    return static_cast<int32_t>(v);
+}
+
+// The integer remainder of a position past the region end, as (int)position % e
+// would give for every position a 32-bit integer holds.
+double wrapIntoEnd(double position, int32_t e)
+{
+    if (e == 0 || !std::isfinite(position))
+        return 0.0;
+    return std::floor(std::fmod(position, static_cast<double>(e)));
+}
+
+// The frames a render reads: one or two channels of the region [rs, re), read as a
+// circle past its end.
+struct Region
+{
+    const float* ch0;
+    const float* ch1;
+    int32_t rs;
+    int32_t re;
+
+    // Frame j >= re stands for rs + (j - re), wrapped again for regions shorter than
+    // a kernel's reach so that nothing outside the region is read.
+    int32_t at(int32_t j) const { return j < re ? j : rs + (j - re) % (re - rs); }
+};
+
+// Takes a consistent view of the player's sound and region and brings the position
+// back into the region; false when there is nothing to read.
+bool regionOf(StringPlayer& p, bool stereo, Region& r)
+{
+    const BufferAudio* b = p.buffer;
+    if (!b || !b->loaded || !b->data || b->channels < 1 || (stereo && b->channels < 2))
+        return false;
+    r.ch0 = b->data;
+    r.ch1 = stereo ? b->data + b->capacity : nullptr;
+    r.rs = p.regionStart < 0 ? 0 : p.regionStart.load();
+    r.re = p.regionEnd > b->frames ? b->frames : p.regionEnd.load();
+    if (r.rs >= r.re)
+        return false;
+
+    double pos = p.position;
+    if (!(pos >= 0.0))
+        pos = r.rs;
+    if (pos >= r.re)
+        pos = wrapIntoEnd(pos, r.re);
+    if (pos < r.rs)
+        pos = r.rs;
+    p.position = pos;
+    return true;
+}
+
+void silence(float* outL, float* outR, int from, int n)
+{
+    platform::vclear(outL + from, n - from);
+    if (outR)
+        platform::vclear(outR + from, n - from);
+}
+
+// ---- kernels with their reads around the region end ----
+
+struct Linear
+{
+    static float eval(const float* s, const Region& r, int32_t i, double x)
+    {
+        if (i < r.re - 1)
+            return kernels::linear(s[i], s[i + 1], x, i);
+        return kernels::linear(s[r.re - 1], s[r.rs], x, i);
+    }
+};
+
+struct Cubic
+{
+    static float eval(const float* s, const Region& r, int32_t i, double x)
+    {
+        if (i < r.re - 3)
+            return kernels::cubic(s[i], s[i + 1], s[i + 2], s[i + 3], x, i);
+        return kernels::cubic(s[i], s[r.at(i + 1)], s[r.at(i + 2)], s[r.at(i + 3)], x, i);
+    }
+};
+
+struct SixPoint
+{
+    static float eval(const float* s, const Region& r, int32_t i, double x)
+    {
+        double y[6];
+        if (i < r.re - 5)
+        {
+            for (int k = 0; k < 6; ++k)
+                y[k] = s[i + k];
+        }
+        else
+        {
+            for (int k = 0; k < 6; ++k)
+                y[k] = s[r.at(i + k)];
+        }
+        return kernels::sixPoint(y, x, i);
+    }
+};
+
+// The frame-by-frame render: the sample for position x is written after the
+// position has advanced past it, so the end test comes first.
+template <class Kernel, bool Stereo>
+void frameLoop(StringPlayer* p, float* outL, float* outR, short n)
+{
+    Region r;
+    if (!regionOf(*p, Stereo, r))
+    {
+        silence(outL, Stereo ? outR : nullptr, 0, n);
+        return;
+    }
+    const double increment = p->increment;
+    if (!(increment > 0.0) || !std::isfinite(increment))
+    {
+        silence(outL, Stereo ? outR : nullptr, 0, n);
+        return;
+    }
+    const double loopStart = r.rs;
+    const double loopEnd = r.re;
+    const bool loop = p->loop;
+    int32_t loopCount = p->loopCount;
+    double position = p->position;
+
+    for (int k = 0; k < n; ++k)
+    {
+        const double x = position;
+        const int32_t i = static_cast<int32_t>(x);
+        position = x + increment;
+        if (position >= loopEnd)
+        {
+            if (loop && loopCount > 1)
+            {
+                --loopCount;
+                position = position + loopStart - loopEnd;
+                // An increment beyond the region's length wraps more than once.
+                if (position >= loopEnd)
+                    position = loopStart + std::fmod(position - loopStart, loopEnd - loopStart);
+                if (!(position < loopEnd))
+                    position = loopStart;
+            }
+            else
+            {
+                silence(outL, Stereo ? outR : nullptr, k, n);
+                position = loopStart;
+                p->state = 0;
+                break;
+            }
+        }
+        outL[k] = Kernel::eval(r.ch0, r, i, x);
+        if (Stereo)
+            outR[k] = Kernel::eval(r.ch1, r, i, x);
+    }
+    p->position = position;
+    p->loopCount = loopCount;
+}
+
+// The unity increment: whole runs of frames are copied; the fraction is dropped.
+template <bool Stereo> void blockCopy(StringPlayer* p, float* outL, float* outR, short n)
+{
+    Region r;
+    if (!regionOf(*p, Stereo, r))
+    {
+        silence(outL, Stereo ? outR : nullptr, 0, n);
+        return;
+    }
+    const bool loop = p->loop;
+    int32_t loopCount = p->loopCount;
+    int32_t i = static_cast<int32_t>(p->position.load());
+    double position;
+    int done = 0;
+    for (;;)
+    {
+        const int remaining = n - done;
+        const int32_t left = r.re - i;
+        if (remaining < left)
+        {
+            memcpy(outL + done, r.ch0 + i, sizeof(float) * remaining);
+            if (Stereo)
+                memcpy(outR + done, r.ch1 + i, sizeof(float) * remaining);
+            position = static_cast<double>(i) + remaining;
+            break;
+        }
+        memcpy(outL + done, r.ch0 + i, sizeof(float) * left);
+        if (Stereo)
+            memcpy(outR + done, r.ch1 + i, sizeof(float) * left);
+        done += left;
+        // A count of 0 or less plays the region once.
+        const bool again = loop && loopCount > 0 && --loopCount != 0;
+        if (done == n || !again)
+        {
+            if (!again)
+            {
+                silence(outL, Stereo ? outR : nullptr, done, n);
+                p->state = 0;
+            }
+            position = r.rs;
+            break;
+        }
+        i = r.rs;
+    }
+    p->position = position;
+    p->loopCount = loopCount;
+}
+
+} // namespace
+
+StringPlayer::StringPlayer()
+    : buffer(nullptr), outputRate(0.0f), position(0.0), blockSize(0), ratio(1.0), increment(1.0),
+      quality(1), loop(false), loopCount(0), retriggerAllowed(true), retriggerPending(false),
+      retriggerPosition(0), gain(1.0f), monoOnly(false), state(0), fadeRamp(nullptr),
+      regionStart(0), loopStart(0.0), regionEnd(0),
+      loopEnd(0.0), endNeighbours{-1, -2, -3, -4, -5}, startNeighbours{1, 2, 3, 4}
+{
+}
+
+StringPlayer::~StringPlayer()
+{
+    delete[] fadeRamp;
+}
+
+void StringPlayer::setRegionEnd(long e)
+{
+    int32_t end = toInt32(e < 0 ? 0 : e);
+    const BufferAudio* b = buffer;
+    if (b && b->loaded && end > b->frames)
+        end = b->frames;
+    regionEnd = end;
+    loopEnd = static_cast<double>(end);
+    for (int k = 0; k < 5; ++k)
+        endNeighbours[k] = static_cast<int32_t>(int64_t(end) - (k + 1));
+    if (!(loopEnd > position))
+        position = wrapIntoEnd(position, end);
+}
+
+void StringPlayer::setRegionStart(long s)
+{
+    // A start before the sound would read before its first frame.
+    const int32_t start = toInt32(s < 0 ? 0 : s);
+    regionStart = start;
+    loopStart = static_cast<double>(start);
+    for (int k = 0; k < 4; ++k)
+        startNeighbours[k] = static_cast<int32_t>(int64_t(start) + (k + 1));
+    if (loopStart > position)
+        position = loopStart.load();
+}
+
+void StringPlayer::trigger(long p)
+{
+    if (retriggerAllowed && state == 1)
+    {
+        retriggerPending = true;
+        retriggerPosition = toInt32(p);
+        return;
+    }
+    retriggerPending = false;
+    position = static_cast<double>(p);
+    state = 1;
+}
+
+void StringPlayer::prepare(short vectorSize, float rate)
+{
+    blockSize = vectorSize;
+    outputRate = rate;
+    ratio = static_cast<double>(static_cast<float>(ratio));
+    const BufferAudio* b = buffer;
+    if (b && b->loaded)
+        increment = static_cast<double>(static_cast<float>(ratio) * b->sampleRate / rate);
+    else
+        increment = 0.0;
+
+    delete[] fadeRamp;
+    fadeRamp = nullptr;
+    const int n = vectorSize;
+    if (n > 0)
+    {
+        fadeRamp = new (std::nothrow) float[n];
+        if (fadeRamp)
+        {
+            for (int i = 0; i < n; ++i)
+                fadeRamp[i] = static_cast<float>((n - 1 - i) * (1.0 / n));
+        }
+        else
+        {
+            blockSize = 0;
+        }
+    }
+}
+
+short StringPlayer::render(bool stereoWanted, float* outL, float* outR, short n)
+{
+    const BufferAudio* b = buffer;
+    if (!b || !b->loaded || state != 1)
+        return 0;
+    const int32_t c = b->channels;
+    const double inc = static_cast<double>(b->sampleRate) * ratio / static_cast<double>(outputRate);
+    increment = inc;
+    // A rate of 0, a negative or infinite rate or ratio: no position to advance to.
+    if (!(inc > 0.0) || !std::isfinite(inc) || c < 1 || !b->data || !outL || n < 0)
+        return 0;
+    if (regionEnd > b->frames)
+        setRegionEnd(b->frames);
+    if (regionStart >= regionEnd)
+        return 0;
+
+    // Sounds of more than two channels play their first two.
+    const bool stereo = stereoWanted && c >= 2 && outR;
+    if (inc == 1.0)
+    {
+        if (stereo)
+            blockCopy<true>(this, outL, outR, n);
+        else
+            blockCopy<false>(this, outL, nullptr, n);
+        return stereo ? 2 : 1;
+    }
+    switch (quality)
+    {
+    case 1:
+        if (stereo)
+            renderStereoCubic(this, outL, outR, n);
+        else
+            frameLoop<Cubic, false>(this, outL, nullptr, n);
+        break;
+    case 2:
+        if (stereo)
+            renderStereoSixPoint(this, outL, outR, n);
+        else
+            renderMonoSixPoint(this, outL, n);
+        break;
+    default:
+        if (stereo)
+            frameLoop<Linear, true>(this, outL, outR, n);
+        else
+            frameLoop<Linear, false>(this, outL, nullptr, n);
+        break;
+    }
+    return stereo ? 2 : 1;
+}
+
+void StringPlayer::renderStereoCubic(StringPlayer* player, float* outL, float* outR, short n)
+{
+    frameLoop<Cubic, true>(player, outL, outR, n);
+}
+
+void StringPlayer::renderMonoSixPoint(StringPlayer* player, float* out, short n)
+{
+    frameLoop<SixPoint, false>(player, out, nullptr, n);
+}
+
+void StringPlayer::renderStereoSixPoint(StringPlayer* player, float* outL, float* outR, short n)
+{
+    frameLoop<SixPoint, true>(player, outL, outR, n);
+}
+
+void StringPlayer::applyRetriggerAndGain(short result, float* outL, float* outR, short n)
+{
+    if (result != 1 && result != 2)
+        return;
+    float* outputs[2] = {outL, result == 2 ? outR : nullptr};
+    if (retriggerPending)
+    {
+        position = static_cast<double>(retriggerPosition);
+        retriggerPending = false;
+        // A ramp shorter than the vector fades what it covers; the rest is silent.
+        const int covered = fadeRamp ? (n < blockSize ? n : blockSize.load()) : 0;
+        for (float* out : outputs)
+        {
+            if (!out)
+                continue;
+            platform::vmul(out, fadeRamp, out, covered);
+            platform::vclear(out + covered, n - covered);
+        }
+    }
+    const float g = gain;
+    if (g != 1.0f)
+    {
+        for (float* out : outputs)
+        {
+            if (out)
+                platform::vsmul(out, g, out, n);
+        }
+    }
+}

@@ -1,0 +1,9 @@
+# Sample buffers, the string player and the audio file readers. The readers are
+# checked against files that libsndfile writes.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(TOOLKIT_CORE_SNDFILE REQUIRED IMPORTED_TARGET sndfile)
+add_vindrasol_test(toolkit_core_tests
+    SOURCES
+        ${CMAKE_CURRENT_LIST_DIR}/BufferAudio_test.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/StringPlayer_test.cpp
+    LIBRARIES vindrasol_toolkit PkgConfig::TOOLKIT_CORE_SNDFILE)
