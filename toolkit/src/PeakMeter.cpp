@@ -1,0 +1,114 @@
+#include "toolkit/PeakMeter.h"
+
+#include <atomic>
+
+#include "platform/vector_ops.h"
+
+namespace
+{
+
+const long kSilent = -70;
+
+t_symbol* const s_peaks = gensym("peaks");
+t_atom currentList[4];
+t_atom silentList[4];
+std::atomic<bool> silentSent{true};
+
+struct MeterState
+{
+    MeterState() { peaks_init(); }
+} meterState;
+
+void sendList(MeteredObject* x, long count, t_atom* atoms)
+{
+    outlet_list(x->outlets[1], s_peaks, count, atoms);
+}
+
+} // namespace
+
+void peaks_init()
+{
+    for (int i = 0; i < 4; ++i)
+    {
+        atom_setlong(&currentList[i], kSilent);
+        atom_setlong(&silentList[i], kSilent);
+    }
+    silentSent = true;
+}
+
+void peaks_measure(MeteredObject* x, PeakManager* engine, float** outputs)
+{
+    if (engine == nullptr)
+        return;
+    float* p = engine->getPeaks();
+    if (engine->isActive())
+    {
+        const long n = engine->getVectorSize();
+        const short count = engine->getChannelCount();
+        if (count == 2 || count == 4)
+            for (short c = 0; c < count; ++c)
+                p[c] = platform::maxmgv(outputs[c], n);
+    }
+    else
+    {
+        p[0] = p[1] = p[2] = p[3] = 0.0f;
+    }
+    schedule_delay(x, peaks_out, 0, nullptr, 0, nullptr);
+}
+
+void peaks_out(MeteredObject* x, t_symbol*, long, t_atom*)
+{
+    if (x->ob.z_disabled && !silentSent)
+    {
+        sendList(x, 4, silentList);
+        silentSent = true;
+        return;
+    }
+    silentSent = false;
+    PeakManager* engine = x->engine;
+    if (engine == nullptr || !engine->isActive())
+        return;
+    const short count = engine->getChannelCount();
+    const float* p = engine->getPeaks();
+    atom_setlong(&currentList[0], meterValue(p[0]));
+    atom_setlong(&currentList[1], meterValue(p[1]));
+    if (count > 2)
+    {
+        atom_setlong(&currentList[2], meterValue(p[2]));
+        atom_setlong(&currentList[3], meterValue(p[3]));
+    }
+    sendList(x, count < 3 ? 2 : 4, currentList);
+}
+
+void peaks_out_silent(MeteredObject* x, t_symbol*, long, t_atom*)
+{
+    sendList(x, 4, silentList);
+    silentSent = true;
+}
+
+void peaks_clear(MeteredObject* x)
+{
+    schedule_delay(x, peaks_out_silent, 0, nullptr, 0, nullptr);
+}
+
+int32_t peaks_interval(float sampleRate)
+{
+    const float samples = 0.2f * sampleRate;
+    if (!(samples > 0.0f))
+        return 0;
+    if (samples >= 2147483648.0f)
+        return INT32_MAX;
+    return static_cast<int32_t>(samples);
+}
+
+bool peaks_due(int32_t* sampleCounter, int32_t interval, long n)
+{
+    const long long counted = static_cast<long long>(*sampleCounter) + n;
+    if (counted > interval)
+    {
+        *sampleCounter = 0;
+        return true;
+    }
+    *sampleCounter = static_cast<int32_t>(counted);
+    return false;
+}

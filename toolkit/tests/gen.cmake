@@ -1,0 +1,8 @@
+# Named objects, lists, tuning groups, generator interfaces, the output stage and
+# meter, audio resources, the sound cache and the bundle lookup.
+add_vindrasol_test(toolkit_gen_tests
+    SOURCES
+        ${CMAKE_CURRENT_LIST_DIR}/ptr_list_test.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/tuning_group_test.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/program_manager_test.cpp
+    LIBRARIES vindrasol_toolkit)
