@@ -9,9 +9,9 @@
 
 MeteredAGI::MeteredAGI()
     : stereoMatrix{1.0f, 0.0f, 0.0f, 1.0f}, monoGains{0.707107f, 0.707107f},
-      channelGains{0.292893f, 0.292893f, 0.292893f, 0.292893f}, vectorSize(0),
-      tempBuffers{nullptr, nullptr}, outputMode(0), blockCounter(0), peaks{0.0f, 0.0f, 0.0f, 0.0f},
-      peakInterval(0), sampleCounter(0)
+      channelGains{0.292893f, 0.292893f, 0.292893f, 0.292893f},
+      vectorSize(0), tempBuffers{nullptr, nullptr}, outputMode(0),
+      blockCounter(0), peaks{0.0f, 0.0f, 0.0f, 0.0f}, peakInterval(0), sampleCounter(0)
 {
     getPluginBundle();
 }

@@ -2,9 +2,7 @@
 
 #include <cstring>
 
-VstProgram::VstProgram() : name{}, data(nullptr), dataSize(0)
-{
-}
+VstProgram::VstProgram() : name{}, data(nullptr), dataSize(0) {}
 
 VstProgram::VstProgram(const char* name_, const char* data_, int32_t dataSize_)
     : name{}, data(nullptr), dataSize(0)

@@ -33,7 +33,7 @@ public:
     float channelGains[4];
     int32_t vectorSize;
     float* tempBuffers[2];
-    int16_t outputMode; // 2: the stereo layouts; also the meter's channel count
+    int16_t outputMode;    // 2: the stereo layouts; also the meter's channel count
     uint32_t blockCounter; // wraps after 2^32 vectors
     float peaks[4];
     int32_t peakInterval;  // samples between two measurements
