@@ -109,7 +109,8 @@ bool AIFFReader::readHeader(BufferAudio* b)
             {
                 if (!readBytes(id, 4))
                     return false;
-                littleEndian = isId(id, "sowt");
+                // "42n1" is the little-endian 24-bit type that other writers use.
+                littleEndian = isId(id, "sowt") || isId(id, "42n1");
                 skip(n - 22);
             }
             else

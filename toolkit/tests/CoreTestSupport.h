@@ -20,7 +20,8 @@ class Bytes
 public:
     Bytes& text(const std::string& s)
     {
-        data.insert(data.end(), s.begin(), s.end());
+        for (char ch : s)
+            data.push_back(static_cast<unsigned char>(ch));
         return *this;
     }
     Bytes& u8(unsigned v)
@@ -36,7 +37,8 @@ public:
     Bytes& le32(uint32_t v) { return le16(v).le16(v >> 16); }
     Bytes& append(const Bytes& other)
     {
-        data.insert(data.end(), other.data.begin(), other.data.end());
+        for (unsigned char byte : other.data)
+            data.push_back(byte);
         return *this;
     }
     // 80-bit extended big-endian of a finite rate.

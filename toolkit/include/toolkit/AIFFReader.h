@@ -1,4 +1,5 @@
-// AIFF and AIFC: big-endian chunks; AIFC "sowt" data are little-endian samples.
+// AIFF and AIFC: big-endian chunks; AIFC "sowt" (and "42n1") data are little-endian
+// samples, every other compression type is read as big-endian integers.
 #pragma once
 
 #include "toolkit/AUDIOReader.h"
