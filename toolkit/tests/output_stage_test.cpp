@@ -172,7 +172,7 @@ TEST(MeterValue, SinglePrecisionScale)
         EXPECT_EQ(meterValue(c.peak), c.value) << c.peak;
 }
 
-TEST(PeakMeter, IntervalIsAFifthOfASecondCountedPastItsEnd)
+TEST(PeakInterval, IsAFifthOfASecondCountedPastItsEnd)
 {
     EXPECT_EQ(peaks_interval(44100.0f), 8820);
     const int32_t interval = peaks_interval(48000.0f);

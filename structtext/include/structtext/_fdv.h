@@ -1,0 +1,21 @@
+// A node of the value tree that the struct text reader builds: a named field value.
+#pragma once
+
+// Its only data is an owned copy of its name (null allowed). The kinds are told
+// apart by the tests below and the typed getters of _fdvt, so writers of trees
+// can walk any tree through the public fields without knowing the reader.
+class _fdv
+{
+public:
+    explicit _fdv(const char* name);
+    virtual ~_fdv();
+
+    // The name is owned: a copy would free it twice.
+    _fdv(const _fdv&) = delete;
+    _fdv& operator=(const _fdv&) = delete;
+
+    virtual bool isTerminal() const;
+    virtual bool isStruct() const;
+
+    char* name;
+};

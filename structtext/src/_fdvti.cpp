@@ -1,0 +1,38 @@
+#include "structtext/_fdvti.h"
+
+_fdvti::_fdvti(const char* name, int value) : _fdvt(name), value(value) {}
+
+bool _fdvti::isInt() const
+{
+    return true;
+}
+
+bool _fdvti::getInt(int* out) const
+{
+    *out = value;
+    return true;
+}
+
+bool _fdvti::getLong(long* out) const
+{
+    *out = value;
+    return true;
+}
+
+bool _fdvti::getFloat(float* out) const
+{
+    *out = static_cast<float>(value);
+    return true;
+}
+
+bool _fdvti::getDouble(double* out) const
+{
+    *out = static_cast<double>(value);
+    return true;
+}
+
+bool _fdvti::getString(char** out) const
+{
+    *out = nullptr;
+    return false;
+}

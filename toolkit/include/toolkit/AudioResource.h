@@ -1,0 +1,39 @@
+// One sound asked for by id, loaded once when the resource is made. The id is a
+// file path whose extension picks the reader (AIFF, AIFC, WAVE, SPCMI), or "::" and
+// a name for a sound among the plug-in bundle's resources (SPCMI, AIFF or AIFC).
+#pragma once
+
+#include <cstdint>
+
+class AUDIOReader;
+class BufferAudio;
+
+class AudioResource
+{
+public:
+    enum Format : int32_t
+    {
+        None = -1,
+        Wave = 0,
+        Aiff = 1, // and AIFC
+        Spcmi = 2,
+    };
+
+    // Loads at once; a null id loads nothing.
+    explicit AudioResource(const char* id);
+    // Releases the id only: the buffer belongs to whoever takes it.
+    virtual ~AudioResource();
+
+    AudioResource(const AudioResource&) = delete;
+    AudioResource& operator=(const AudioResource&) = delete;
+
+    char* id;
+    BufferAudio* buffer; // null unless loaded
+    bool loaded;
+    int32_t format; // the kind of file read
+private:
+    bool load();
+    bool readWith(const char* path, AUDIOReader* reader, int32_t kind);
+    bool readSpcmi(const char* path);
+    bool findBundleResource(const char* name);
+};

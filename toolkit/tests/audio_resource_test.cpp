@@ -1,0 +1,376 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "host/runtime.h"
+#include "platform/bundles.h"
+#include "toolkit/AudioResource.h"
+#include "toolkit/AudioResourceCache.h"
+#include "toolkit/BufferAudio.h"
+#include "toolkit/MeteredAGI.h"
+#include "toolkit/PluginBundle.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+using Bytes = std::vector<unsigned char>;
+
+void put(Bytes& b, const char* text)
+{
+    b.insert(b.end(), text, text + std::strlen(text));
+}
+
+void be(Bytes& b, uint32_t v, int n)
+{
+    for (int k = n - 1; k >= 0; --k)
+        b.push_back(static_cast<unsigned char>(v >> (8 * k)));
+}
+
+void le(Bytes& b, uint32_t v, int n)
+{
+    for (int k = 0; k < n; ++k)
+        b.push_back(static_cast<unsigned char>(v >> (8 * k)));
+}
+
+// Two mono 16-bit frames: 0.5 and -0.5 (AIFF, WAVE), or 1.0 and -1.0 (SPCMI).
+Bytes aiff()
+{
+    Bytes b;
+    put(b, "FORM");
+    be(b, 46, 4);
+    put(b, "AIFF");
+    put(b, "COMM");
+    be(b, 18, 4);
+    be(b, 1, 2);
+    be(b, 2, 4);
+    be(b, 16, 2);
+    for (unsigned char c : {0x40, 0x0E, 0xAC, 0x44, 0, 0, 0, 0, 0, 0})
+        b.push_back(c);
+    put(b, "SSND");
+    be(b, 12, 4);
+    be(b, 0, 4);
+    be(b, 0, 4);
+    be(b, 0x4000, 2);
+    be(b, 0xC000, 2);
+    return b;
+}
+
+Bytes wave()
+{
+    Bytes b;
+    put(b, "RIFF");
+    le(b, 40, 4);
+    put(b, "WAVE");
+    put(b, "fmt ");
+    le(b, 16, 4);
+    le(b, 1, 2);
+    le(b, 1, 2);
+    le(b, 44100, 4);
+    le(b, 88200, 4);
+    le(b, 2, 2);
+    le(b, 16, 2);
+    put(b, "data");
+    le(b, 4, 4);
+    le(b, 0x4000, 2);
+    le(b, 0xC000, 2);
+    return b;
+}
+
+Bytes spcmi()
+{
+    Bytes b;
+    put(b, "ver=1,ch=1,bps=2,sr=44100,frames=2,dataStart=64,name=drone\n");
+    b.resize(64, ' ');
+    const int16_t samples[2] = {32767, -32767};
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(samples);
+    b.insert(b.end(), p, p + sizeof samples);
+    return b;
+}
+
+void write(const fs::path& path, const Bytes& bytes)
+{
+    fs::create_directories(path.parent_path());
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr) << path;
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+
+std::string real(const fs::path& path)
+{
+    return fs::canonical(path).string();
+}
+
+class AudioResources : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        host::set_console_echo(nullptr);
+        char pattern[] = "/tmp/toolkit-gen-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root = pattern;
+        plugin = root / "plugin";
+        mainBundle = root / "host";
+        fs::create_directories(plugin / "Resources");
+        fs::create_directories(mainBundle / "Resources");
+        platform::clear_bundles();
+        host::console_clear();
+    }
+
+    void TearDown() override
+    {
+        AudioResourceCache::clear();
+        fs::remove_all(root);
+    }
+
+    void registerBoth()
+    {
+        platform::register_bundle(kPluginBundleIdentifier, plugin.c_str());
+        platform::set_main_bundle(mainBundle.c_str());
+    }
+
+    std::vector<std::string> errors()
+    {
+        std::vector<std::string> out;
+        for (const host::ConsoleLine& line : host::console_lines())
+            if (line.kind == host::ConsoleLine::Error)
+                out.push_back(line.text);
+        host::console_clear();
+        return out;
+    }
+
+    fs::path root, plugin, mainBundle;
+};
+
+} // namespace
+
+TEST_F(AudioResources, TheExtensionPicksTheReader)
+{
+    const fs::path dir = root / "sounds";
+    struct Case
+    {
+        std::string file;
+        Bytes bytes;
+        int32_t format;
+        float first;
+    } cases[] = {
+        {"x.aif", aiff(), AudioResource::Aiff, 0.5f},
+        {"x.AIFF", aiff(), AudioResource::Aiff, 0.5f},
+        {"x.aifc", aiff(), AudioResource::Aiff, 0.5f},
+        {"x.wav", wave(), AudioResource::Wave, 0.5f},
+        {"x.WAVE", wave(), AudioResource::Wave, 0.5f},
+        {"x.Spcmi", spcmi(), AudioResource::Spcmi, 1.0f},
+        {"dr\xc3\xb4ne.wav", wave(), AudioResource::Wave, 0.5f},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string id = (dir / c.file).string();
+        write(id, c.bytes);
+        AudioResource resource(id.c_str());
+        ASSERT_TRUE(resource.loaded) << c.file;
+        EXPECT_EQ(resource.format, c.format) << c.file;
+        ASSERT_NE(resource.buffer, nullptr);
+        EXPECT_STREQ(resource.buffer->name, id.c_str());
+        EXPECT_STREQ(resource.buffer->path, id.c_str());
+        EXPECT_EQ(resource.buffer->frames, 2);
+        EXPECT_EQ(resource.buffer->mono[0], c.first) << c.file;
+        EXPECT_STREQ(resource.id, id.c_str());
+        delete resource.buffer; // the taker's
+    }
+    EXPECT_TRUE(errors().empty());
+}
+
+TEST_F(AudioResources, IdsWithoutAKnownExtensionFail)
+{
+    const std::string longId = std::string(996, 'a') + ".aif";
+    for (const std::string& id :
+         {std::string("string1.mp3"), std::string(".spcmi"), std::string("aif"), longId})
+    {
+        AudioResource resource(id.c_str());
+        EXPECT_FALSE(resource.loaded);
+        EXPECT_EQ(resource.buffer, nullptr);
+        EXPECT_EQ(errors(), (std::vector<std::string>{"Sound file " + id +
+                                                      " is neither AIFF nor WAVE nor SPCMI"}));
+    }
+    // Just within the limits the reader is tried, and its own message comes.
+    for (const std::string& id :
+         {std::string(995, 'a') + ".aif", std::string(".aif"), std::string("x.spcmi")})
+    {
+        AudioResource resource(id.c_str());
+        EXPECT_FALSE(resource.loaded);
+        EXPECT_NE(resource.format, AudioResource::None) << id;
+        const std::vector<std::string> e = errors();
+        ASSERT_FALSE(e.empty());
+        EXPECT_EQ(e[0].find("Sound file"), std::string::npos) << e[0];
+    }
+    AudioResource none(nullptr);
+    EXPECT_FALSE(none.loaded);
+    EXPECT_EQ(none.buffer, nullptr);
+}
+
+TEST_F(AudioResources, BundleSearchOrder)
+{
+    registerBoth();
+    const fs::path p = plugin / "Resources", m = mainBundle / "Resources";
+    write(p / "drone1.spcmi", spcmi());
+    write(p / "drone1.aiff", aiff());
+    write(p / "drone2.aif", aiff());
+    write(p / "both.aiff", aiff());
+    write(m / "both.aiff", aiff());
+    write(m / "hostonly.aif", aiff());
+    write(p / "mixed.aif", aiff());
+    write(m / "Mixed.aif", aiff());
+    write(p / "t.aiff", aiff());
+    write(m / "t.spcmi", spcmi());
+    write(p / "u.aif", aiff());
+    write(m / "u.aiff", aiff());
+    write(p / "s.wav", wave());
+    struct Case
+    {
+        const char* id;
+        fs::path file;
+        int32_t format;
+    } cases[] = {
+        {"::drone1", p / "drone1.spcmi", AudioResource::Spcmi}, // SPCMI before AIFF
+        {"::Drone2", p / "drone2.aif", AudioResource::Aiff},    // through the lower case
+        {"::both", p / "both.aiff", AudioResource::Aiff},       // the plug-in's first
+        {"::hostonly", m / "hostonly.aif", AudioResource::Aiff},
+        {"::Mixed", m / "Mixed.aif", AudioResource::Aiff}, // unchanged before lower-cased
+        {"::t", m / "t.spcmi", AudioResource::Spcmi},      // the type before the bundle
+        {"::u", m / "u.aiff", AudioResource::Aiff},
+    };
+    for (const Case& c : cases)
+    {
+        AudioResource resource(c.id);
+        ASSERT_TRUE(resource.loaded) << c.id;
+        EXPECT_EQ(resource.format, c.format) << c.id;
+        const std::string path = real(c.file);
+        EXPECT_STREQ(resource.buffer->path, path.c_str()) << c.id;
+        // An AIFF record keeps the id, an SPCMI record is named by its path.
+        EXPECT_STREQ(resource.buffer->name, c.format == AudioResource::Aiff ? c.id : path.c_str());
+        delete resource.buffer;
+    }
+    EXPECT_TRUE(errors().empty());
+
+    // WAVE files are no bundle resources; nor is anything outside the bundle.
+    write(p / "sub" / "x.aif", aiff());
+    write(p / "a..b.aif", aiff());
+    write(plugin / "outside.aif", aiff());
+    for (const char* name : {"s", "Nothing", "sub/x", "a..b", "../outside"})
+    {
+        AudioResource resource((std::string("::") + name).c_str());
+        EXPECT_FALSE(resource.loaded) << name;
+        EXPECT_EQ(errors(), (std::vector<std::string>{std::string("Loading resource file ") + name +
+                                                      " : No File found"}));
+    }
+
+    write(p / "dr\xc3\xb4ne.aif", aiff());
+    AudioResource nonAscii("::dr\xc3\xb4ne");
+    EXPECT_FALSE(nonAscii.loaded);
+    EXPECT_TRUE(errors().empty());
+}
+
+TEST_F(AudioResources, APathBeyond511BytesFails)
+{
+    fs::path deep = root;
+    while (deep.string().size() < 520)
+        deep /= std::string(100, 'd');
+    fs::create_directories(deep / "Resources");
+    write(deep / "Resources" / "long.aif", aiff());
+    platform::register_bundle(kPluginBundleIdentifier, deep.c_str());
+    AudioResource resource("::long");
+    EXPECT_FALSE(resource.loaded);
+    EXPECT_EQ(errors(),
+              (std::vector<std::string>{"Loading resource file long : File path error="}));
+}
+
+TEST_F(AudioResources, NoBundleAtAll)
+{
+    AudioResource resource("::drone1");
+    EXPECT_FALSE(resource.loaded);
+    EXPECT_EQ(errors(),
+              (std::vector<std::string>{
+                  "Bundle org.vindrasol.test.toolkitgen not found. Using main bundle instead.",
+                  "No NSBundle mainBundle"}));
+}
+
+TEST_F(AudioResources, AMissingPluginBundleIsReportedOnceAndTheMainBundleServes)
+{
+    platform::set_main_bundle(mainBundle.c_str());
+    write(plugin / "Resources" / "drone1.aif", aiff());
+    write(mainBundle / "Resources" / "hostonly.aif", aiff());
+    struct Stage : MeteredAGI
+    {
+        bool isActive() override { return false; }
+    };
+    Stage first, second;
+    EXPECT_EQ(getPluginBundle(), platform::main_bundle());
+    EXPECT_EQ(errors(),
+              (std::vector<std::string>{
+                  "Bundle org.vindrasol.test.toolkitgen not found. Using main bundle instead."}));
+
+    // Registered too late: the lookup is done for this module.
+    platform::register_bundle(kPluginBundleIdentifier, plugin.c_str());
+    AudioResource fromPlugin("::drone1");
+    EXPECT_FALSE(fromPlugin.loaded);
+    AudioResource fromMain("::hostonly");
+    EXPECT_TRUE(fromMain.loaded);
+    delete fromMain.buffer;
+    EXPECT_EQ(errors(), (std::vector<std::string>{"Loading resource file drone1 : No File found"}));
+}
+
+TEST_F(AudioResources, TheCacheLoadsEachIdOnce)
+{
+    const fs::path file = root / "string1.aif";
+    write(file, aiff());
+    AudioResource* a = AudioResourceCache::get(file.c_str());
+    ASSERT_NE(a, nullptr);
+    ASSERT_TRUE(a->loaded);
+    fs::remove(file); // a second read would fail now
+    AudioResource* b = AudioResourceCache::get(file.c_str());
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a->buffer, b->buffer);
+    EXPECT_TRUE(b->loaded);
+
+    write(root / "string2.wav", wave());
+    AudioResource* other = AudioResourceCache::get((root / "string2.wav").c_str());
+    ASSERT_NE(other, nullptr);
+    EXPECT_NE(other, a);
+    EXPECT_TRUE(other->loaded);
+
+    // The id compares exactly.
+    const std::string upper = (root / "STRING1.aif").string();
+    EXPECT_NE(AudioResourceCache::get(upper.c_str()), a);
+    EXPECT_EQ(AudioResourceCache::get(nullptr), nullptr);
+}
+
+TEST_F(AudioResources, TheCacheKeepsAFailedLoad)
+{
+    const std::string id = (root / "missing.wav").string();
+    AudioResource* first = AudioResourceCache::get(id.c_str());
+    ASSERT_NE(first, nullptr);
+    EXPECT_FALSE(first->loaded);
+    EXPECT_EQ(first->buffer, nullptr);
+    EXPECT_EQ(errors().size(), 1u); // the reader's
+    write(id, wave());
+    EXPECT_EQ(AudioResourceCache::get(id.c_str()), first);
+    EXPECT_FALSE(first->loaded);
+    EXPECT_TRUE(errors().empty());
+
+    // After clear the id is asked for anew.
+    AudioResourceCache::clear();
+    AudioResource* again = AudioResourceCache::get(id.c_str());
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->loaded);
+}
