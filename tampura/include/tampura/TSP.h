@@ -1,0 +1,50 @@
+// The pluck sequencer: a cycle of five pluck times, one per string, from the gap
+// after each string, a speed factor and an optional random shift ("fuzz"). Once per
+// vector it restarts the player of the string whose time has come.
+#pragma once
+
+#include <cstdint>
+
+class TampuraString;
+
+// Seeds the module's random source from the clock, the first time only.
+void seedRandomOnce();
+// A uniform non-negative integer from the module's random source.
+long nextRandom();
+
+class TSP
+{
+public:
+    using RandomSource = long (*)();
+
+    TSP();
+    // Frees the strings array, not the strings.
+    virtual ~TSP();
+
+    TSP(const TSP&) = delete;
+    TSP& operator=(const TSP&) = delete;
+
+    // Recomputes the pluck times and the cycle length, drawing new shifts.
+    virtual void schedule();
+    // Once per vector, before rendering: plucks at most one string, then advances.
+    virtual void step();
+
+    int32_t position;        // in the cycle, of the vector about to be rendered
+    TampuraString** strings; // five, filled by the generator
+    int32_t vectorSize;
+    int32_t sampleRate; // whole hertz
+    int32_t gaps[5];    // ms after string k
+    bool enabled[5];
+    int32_t starts[5]; // pluck time of string k, in samples
+    int32_t enabledGapSum;
+    int32_t cycleLength; // samples; 0 stops plucking
+    float speedFactor;   // speedPercent x 0.01
+    int32_t speedPercent;
+    float fuzzMs; // largest shift of a pluck time: fuzzy x 250
+    float fuzzy;
+    bool rescheduleRequested; // the fuzz changed
+    RandomSource random;      // nextRandom unless a test replaces it
+
+private:
+    void pluck(int k);
+};

@@ -1,0 +1,112 @@
+#include "tampura/TSP.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <ctime>
+
+#include "tampura/ParameterRules.h"
+#include "tampura/TampuraString.h"
+
+namespace
+{
+
+std::atomic<bool> seeded{false};
+
+// Gaps sum in 64 bits: five int32 gaps cannot overflow it.
+int64_t enabledGapsBelow(const TSP& t, int j)
+{
+    int64_t sum = 0;
+    for (int i = 0; i < j; ++i)
+        if (t.enabled[i])
+            sum += t.gaps[i];
+    return sum;
+}
+
+} // namespace
+
+void seedRandomOnce()
+{
+    if (!seeded.exchange(true))
+        srandom(static_cast<unsigned>(time(nullptr)));
+}
+
+long nextRandom()
+{
+    return ::random();
+}
+
+TSP::TSP()
+    : position(0), strings(new TampuraString* [5] {}), vectorSize(256), sampleRate(44100),
+      gaps{}, enabled{}, starts{}, enabledGapSum(0), cycleLength(0), speedFactor(1.0f),
+      speedPercent(100), fuzzMs(0.0f), fuzzy(0.0f), rescheduleRequested(false),
+      random(nextRandom)
+{
+}
+
+TSP::~TSP()
+{
+    delete[] strings;
+}
+
+void TSP::schedule()
+{
+    rescheduleRequested = false;
+    const int64_t total = enabledGapsBelow(*this, 5);
+    enabledGapSum = saturateToInt32(static_cast<long>(total));
+    const float rate = static_cast<float>(sampleRate);
+
+    starts[0] = 0;
+    float jitter = 0.0f;
+    for (int j = 1; j < 5; ++j)
+    {
+        const float g = static_cast<float>(enabledGapsBelow(*this, j));
+        float s = 0.0f;
+        // Every j draws, enabled or not, so the draws stay in step with the strings.
+        if (fuzzMs != 0.0f)
+        {
+            const long r = random();
+            s = (static_cast<float>(r % 65537) * 3.0517112e-5f - 1.0f) * fuzzMs;
+        }
+        jitter = jitter + s;
+        starts[j] = truncateToInt32((g + s) * speedFactor * rate * 0.001f);
+    }
+    cycleLength =
+        truncateToInt32((static_cast<float>(total) + jitter) * speedFactor * rate * 0.001f);
+}
+
+void TSP::step()
+{
+    // One reading of each: a setter may reschedule meanwhile, even to a cycle of 0.
+    const int32_t cycle = cycleLength;
+    if (cycle == 0)
+        return;
+    const int64_t p = position;
+    const int64_t n = vectorSize;
+
+    for (int k = 0; k < 5; ++k)
+    {
+        const int64_t t = starts[k];
+        if (enabled[k] && t <= p && p < t + n)
+        {
+            pluck(k);
+            break;
+        }
+    }
+
+    const int32_t next = static_cast<int32_t>((p + n) % cycle);
+    position = next;
+    if (next < n && fuzzMs > 2.0f)
+        schedule();
+    else if (fuzzMs == 0.0f && rescheduleRequested)
+        schedule();
+}
+
+void TSP::pluck(int k)
+{
+    TampuraString* s = strings[k];
+    if (s == nullptr)
+        return;
+    StringPlayer& player = s->player;
+    const int32_t start = player.regionStart;
+    player.trigger(start > 0 ? start : 0);
+}
