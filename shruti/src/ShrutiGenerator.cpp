@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "DroneRules.h"
 #include "host/console.h"
 #include "platform/vector_ops.h"
 #include "tampura/ParameterRules.h"
@@ -58,12 +59,6 @@ ParameterDescriptor plain(int index, int32_t kind, float defaultValue, const cha
 {
     return ParameterDescriptor{
         kind, 0, 0, 0, 0, longName, unit, shortName, static_cast<int16_t>(index), defaultValue};
-}
-
-// Names compare as texts; a missing name is the empty text.
-bool sameName(const char* a, const char* b)
-{
-    return std::strcmp(a != nullptr ? a : "", b != nullptr ? b : "") == 0;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "DroneRules.h"
 #include "shruti/SustainLoop.h"
 #include "tampura/TampuraSoundFile.h"
 #include "toolkit/AudioResource.h"
@@ -42,7 +43,7 @@ bool ShrutiString::setSoundFile(TampuraSoundFile* file)
     bool looped = true;
     if (file != nullptr)
     {
-        file->load();
+        loadSoundFile(file);
         if (file->buffer != nullptr && !isBundleName(file->name))
         {
             std::lock_guard<std::mutex> loading(moduleLoadLock());
