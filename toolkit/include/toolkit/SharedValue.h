@@ -13,11 +13,7 @@ template <typename T> class SharedValue
 public:
     SharedValue(T v = T()) : value_(v) {}
     SharedValue(const SharedValue&) = delete;
-    SharedValue& operator=(const SharedValue& other)
-    {
-        store(other.load());
-        return *this;
-    }
+    SharedValue& operator=(const SharedValue&) = delete;
 
     T load() const { return value_.load(std::memory_order_acquire); }
     void store(T v) { value_.store(v, std::memory_order_release); }

@@ -1,0 +1,8 @@
+#include "com_vindrasol_VindrasolJNILoader.h"
+
+#include "looper/VindrasolJNILoader.h"
+
+JNIEXPORT void JNICALL Java_com_vindrasol_VindrasolJNILoader_init(JNIEnv*, jobject)
+{
+    VindrasolJNILoader::init();
+}
