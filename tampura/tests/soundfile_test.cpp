@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "SoundFixtures.h"
+#include "host/runtime.h"
+#include "tampura/TampuraGenerator.h"
+#include "tampura/TampuraSoundFile.h"
+#include "toolkit/BufferAudio.h"
+
+using namespace tampuratest;
+
+namespace
+{
+
+TampuraSoundFile* fileNamed(TampuraGenerator& g, const std::string& name)
+{
+    for (auto* node = g.soundFiles.first(); node != nullptr; node = node->next)
+        if (node->item != nullptr && node->item->name != nullptr && name == node->item->name)
+            return node->item;
+    return nullptr;
+}
+
+struct Files : testing::Test
+{
+    void SetUp() override
+    {
+        host::set_console_echo({});
+        a = dir.file("a.wav");
+        b = dir.file("b.wav");
+        ASSERT_TRUE(writeConstant(a, 400, 0.5f));
+        ASSERT_TRUE(writeConstant(b, 300, 0.25f));
+        host::console_clear();
+    }
+
+    TempDir dir;
+    std::string a, b;
+    TampuraGenerator g{0, true, 1010};
+};
+
+} // namespace
+
+TEST_F(Files, StringsShareOneLoadAndTheLastToLeaveReleasesIt)
+{
+    EXPECT_TRUE(g.selectFile(0, a.c_str()));
+    std::filesystem::remove(a); // a second load would fail now
+    EXPECT_TRUE(g.selectFile(1, a.c_str()));
+    TampuraSoundFile* fa = fileNamed(g, a);
+    ASSERT_NE(fa, nullptr);
+    ASSERT_NE(fa->buffer, nullptr);
+    EXPECT_EQ(fa->refCount, 2);
+    EXPECT_EQ(g.strings[0].player.buffer, fa->buffer);
+    EXPECT_EQ(g.strings[1].player.buffer, fa->buffer);
+    EXPECT_STREQ(g.strings[1].name, a.c_str());
+
+    EXPECT_TRUE(g.selectFile(0, b.c_str()));
+    EXPECT_NE(fa->buffer, nullptr);
+    EXPECT_EQ(fa->refCount, 1);
+    EXPECT_TRUE(g.selectFile(1, b.c_str()));
+    EXPECT_EQ(fa->buffer, nullptr);
+    EXPECT_FALSE(fa->loadTried);
+    EXPECT_EQ(fa->refCount, 0);
+    EXPECT_EQ(fileNamed(g, b)->refCount, 2);
+    EXPECT_TRUE(errorLines().empty());
+
+    // Released files stay listed and load again when next chosen.
+    ASSERT_TRUE(writeConstant(a, 200, 0.5f));
+    EXPECT_TRUE(g.selectFile(2, a.c_str()));
+    ASSERT_NE(fa->buffer, nullptr);
+    EXPECT_EQ(fa->buffer->frames, 200);
+    EXPECT_EQ(fileNamed(g, a), fa);
+}
+
+TEST_F(Files, ReselectingKeepsCountsAndWrapsThePlayingPosition)
+{
+    ASSERT_TRUE(g.selectFile(0, a.c_str()));
+    StringPlayer& p = g.strings[0].player;
+    p.state = 1;
+    p.position = 1000.7;
+    p.loop = true;
+    EXPECT_TRUE(g.selectFile(0, a.c_str()));
+    EXPECT_EQ(fileNamed(g, a)->refCount, 1);
+    EXPECT_EQ(p.position, 200.0);
+    EXPECT_EQ(p.state, 1) << "a sounding string goes on in its new sound";
+    EXPECT_FALSE(p.loop);
+    EXPECT_EQ(p.regionEnd, 400);
+
+    EXPECT_FALSE(g.selectFile(0, dir.file("missing.wav").c_str()));
+    EXPECT_EQ(p.position, 0.0);
+    EXPECT_EQ(p.buffer, nullptr);
+}
+
+TEST_F(Files, AFailedFileSaysSoOnceUntilReleased)
+{
+    const std::string missing = dir.file("missing.wav");
+    EXPECT_FALSE(g.selectFile(0, missing.c_str()));
+    const auto lines = errorLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "TampuraSoundFile resource \"" + missing + "\" not found");
+
+    host::console_clear();
+    EXPECT_FALSE(g.selectFile(1, missing.c_str()));
+    EXPECT_FALSE(g.selectFile(0, missing.c_str()));
+    EXPECT_TRUE(errorLines().empty()) << "no retry while a string holds it";
+
+    ASSERT_TRUE(g.selectFile(0, a.c_str()));
+    ASSERT_TRUE(g.selectFile(1, a.c_str())); // count 0: released, so tried again next time
+    EXPECT_FALSE(g.selectFile(2, missing.c_str()));
+    EXPECT_EQ(errorLines().size(), lines.size());
+
+    host::console_clear();
+    EXPECT_FALSE(g.selectFile(3, "x.mp3"));
+    EXPECT_EQ(errorLines(), (std::vector<std::string>{
+                                "Sound file x.mp3 is neither AIFF nor WAVE nor SPCMI",
+                                "TampuraSoundFile resource \"x.mp3\" not found"}));
+}
+
+TEST_F(Files, ForAllCallsEveryStringEvenAfterAFailure)
+{
+    EXPECT_FALSE(g.selectFileForAll("y.mp3"));
+    EXPECT_EQ(errorLines().size(), 2u) << "one load, then no retries";
+    EXPECT_EQ(fileNamed(g, "y.mp3")->refCount, 5);
+    EXPECT_TRUE(g.selectFileForAll(a.c_str()));
+    for (TampuraString& s : g.strings)
+        EXPECT_STREQ(s.name, a.c_str());
+}
+
+TEST_F(Files, ANullFileForgetsTheSoundWithoutReleasingIt)
+{
+    ASSERT_TRUE(g.selectFile(0, a.c_str()));
+    TampuraString& s = g.strings[0];
+    s.player.position = 123.0;
+    EXPECT_FALSE(s.setSoundFile(nullptr));
+    EXPECT_STREQ(s.name, "");
+    EXPECT_EQ(s.player.position, 0.0);
+    EXPECT_EQ(s.player.buffer, nullptr);
+    EXPECT_TRUE(g.selectFile(0, b.c_str()));
+    EXPECT_EQ(fileNamed(g, a)->refCount, 1) << "the old file was forgotten, not released";
+    EXPECT_NE(fileNamed(g, a)->buffer, nullptr);
+
+    // Null and empty names: no load, no message.
+    host::console_clear();
+    EXPECT_FALSE(g.selectFile(1, nullptr));
+    EXPECT_FALSE(g.selectFile(2, ""));
+    EXPECT_STREQ(g.strings[1].name, "");
+    EXPECT_TRUE(errorLines().empty());
+}
+
+TEST_F(Files, CacheResourcesAreSharedAndAnEmptyIdIsNoSound)
+{
+    EXPECT_TRUE(g.strings[0].setAudioResource(a.c_str()));
+    EXPECT_TRUE(g.strings[1].setAudioResource(a.c_str()));
+    EXPECT_NE(g.strings[0].player.buffer, nullptr);
+    EXPECT_EQ(g.strings[0].player.buffer, g.strings[1].player.buffer);
+    EXPECT_STREQ(g.strings[1].name, a.c_str());
+    EXPECT_EQ(g.soundFiles.first()->item, nullptr) << "the cache is not the file list";
+
+    host::console_clear();
+    EXPECT_FALSE(g.strings[0].setAudioResource(""));
+    EXPECT_FALSE(g.strings[1].setAudioResource(nullptr));
+    EXPECT_EQ(g.strings[0].player.buffer, nullptr);
+    EXPECT_EQ(g.strings[1].player.buffer, nullptr);
+    EXPECT_TRUE(errorLines().empty());
+}
+
+// A name longer than a string keeps must still find its own file when the string
+// moves on, and never a file named by its first 511 characters.
+TEST_F(Files, LongNamesAreCountedByTheirWholeName)
+{
+    std::string folder = dir.path;
+    while (folder.size() < 420)
+    {
+        folder += "/" + std::string(100, 'd');
+        std::filesystem::create_directory(folder);
+    }
+    const std::string prefix = folder + "/" + std::string(511 - folder.size() - 5, 'n') + ".wav";
+    const std::string whole = prefix + std::string(80, 'x') + ".wav";
+    ASSERT_EQ(prefix.size(), 511u);
+    ASSERT_TRUE(writeConstant(prefix, 100, 0.5f));
+    ASSERT_TRUE(writeConstant(whole, 100, 0.5f));
+
+    ASSERT_TRUE(g.selectFile(1, prefix.c_str()));
+    ASSERT_TRUE(g.selectFile(0, whole.c_str()));
+    EXPECT_STREQ(g.strings[0].name, prefix.c_str()) << "the kept name is cut";
+    ASSERT_TRUE(g.selectFile(0, b.c_str()));
+
+    TampuraSoundFile* held = fileNamed(g, prefix);
+    EXPECT_EQ(held->refCount, 1);
+    ASSERT_NE(held->buffer, nullptr);
+    EXPECT_EQ(g.strings[1].player.buffer, held->buffer);
+    EXPECT_EQ(fileNamed(g, whole)->refCount, 0);
+    EXPECT_EQ(fileNamed(g, whole)->buffer, nullptr);
+}
