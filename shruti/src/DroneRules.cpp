@@ -1,0 +1,129 @@
+#include "DroneRules.h"
+
+#include <cstring>
+#include <mutex>
+
+#include "host/console.h"
+#include "toolkit/AudioResource.h"
+
+namespace
+{
+
+// Names compare as texts; a missing name is the empty text.
+bool sameName(const char* a, const char* b)
+{
+    return std::strcmp(a != nullptr ? a : "", b != nullptr ? b : "") == 0;
+}
+
+TampuraSoundFile* findSoundFile(PtrList<TampuraSoundFile>& files, const char* fileName)
+{
+    for (auto* node = files.first(); node != nullptr; node = node->next)
+        if (node->item != nullptr && sameName(node->item->name, fileName))
+            return node->item;
+    return nullptr;
+}
+
+} // namespace
+
+bool loadSoundFile(TampuraSoundFile* file)
+{
+    if (!file->loadTried)
+    {
+        if (file->name != nullptr && file->name[0] != '\0')
+        {
+            std::lock_guard<std::mutex> loading(moduleLoadLock());
+            AudioResource resource(file->name);
+            if (resource.loaded)
+                file->buffer = resource.buffer;
+            else
+                error("TampuraSoundFile resource \"%s\" not found", file->name);
+        }
+        file->loadTried = true;
+    }
+    return file->buffer != nullptr;
+}
+
+bool selectSoundFile(PtrList<TampuraSoundFile>& files, TampuraString& s, const char* fileName)
+{
+    TampuraSoundFile* file = findSoundFile(files, fileName);
+    if (file == nullptr)
+    {
+        file = new TampuraSoundFile(fileName);
+        files.prepend(file);
+    }
+    // Raised before the old count is lowered: selecting the current file again
+    // releases nothing.
+    ++file->refCount;
+    TampuraSoundFile* old = findSoundFile(files, s.selectedName());
+    bool releaseOld = false;
+    if (old != nullptr)
+    {
+        --old->refCount;
+        releaseOld = old->refCount == 0 && old->loadTried;
+    }
+    const bool loaded = s.setSoundFile(file);
+    // No string points at the old samples any more: the swap happened under the lock.
+    if (releaseOld)
+        old->release();
+    return loaded;
+}
+
+void setPartSemitones(TuningGroup& part, long value, const TuningGroup& main,
+                      const TuningGroup& global, TuningGroup& total)
+{
+    part.setSemitones(static_cast<int16_t>(value));
+    total.setSemitones(static_cast<int16_t>(main.semitones + global.semitones));
+}
+
+void setPartCents(TuningGroup& part, long value, const TuningGroup& main, const TuningGroup& global,
+                  TuningGroup& total)
+{
+    part.setCents(static_cast<float>(value));
+    total.setCents(main.cents + global.cents);
+}
+
+void setPartTenths(TuningGroup& part, long value, const TuningGroup& main,
+                   const TuningGroup& global, TuningGroup& total)
+{
+    part.setTenths(static_cast<int16_t>(value));
+    total.setTenths(static_cast<int16_t>(main.tenths + global.tenths));
+}
+
+void setOwnSemitones(TampuraString& s, long value)
+{
+    s.tuning.setSemitones(static_cast<int16_t>(value));
+    s.applyPitch();
+}
+
+void setOwnCents(TampuraString& s, long value)
+{
+    s.tuning.setCents(static_cast<float>(static_cast<int16_t>(value)));
+    s.applyPitch();
+}
+
+void setOwnTenths(TampuraString& s, long value)
+{
+    s.tuning.setTenths(static_cast<int16_t>(value));
+    s.applyPitch();
+}
+
+long ownSemitones(const TampuraString& s)
+{
+    return s.tuning.semitones;
+}
+
+long ownCents(const TampuraString& s)
+{
+    // From 16 bits, so truncation stays in range.
+    return static_cast<int16_t>(s.tuning.cents);
+}
+
+long ownTenths(const TampuraString& s)
+{
+    return s.tuning.tenths;
+}
+
+int32_t foldQuality(long q)
+{
+    return q == 1 ? 1 : q == 2 ? 2 : 0;
+}

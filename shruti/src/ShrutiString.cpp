@@ -1,0 +1,74 @@
+#include "shruti/ShrutiString.h"
+
+#include <climits>
+#include <cstring>
+#include <mutex>
+
+#include "DroneRules.h"
+#include "shruti/SustainLoop.h"
+#include "tampura/TampuraSoundFile.h"
+#include "toolkit/AudioResource.h"
+#include "toolkit/AudioResourceCache.h"
+
+namespace
+{
+
+bool isBundleName(const char* name)
+{
+    return name != nullptr && std::strncmp(name, "::", 2) == 0;
+}
+
+} // namespace
+
+bool ShrutiString::setAudioResource(const char* id)
+{
+    // The loop is made before any player of this module points at the buffer, so
+    // the audio thread never reads samples that are being rewritten.
+    bool looped = true;
+    if (id != nullptr && id[0] != '\0')
+    {
+        std::lock_guard<std::mutex> loading(moduleLoadLock());
+        AudioResource* resource = AudioResourceCache::get(id);
+        if (resource != nullptr && resource->loaded)
+            looped = ::makeSustainLoop(resource->buffer);
+    }
+    if (!TampuraString::setAudioResource(id) || !looped)
+        return false;
+    resetPlayState();
+    return true;
+}
+
+bool ShrutiString::setSoundFile(TampuraSoundFile* file)
+{
+    bool looped = true;
+    if (file != nullptr)
+    {
+        loadSoundFile(file);
+        if (file->buffer != nullptr && !isBundleName(file->name))
+        {
+            std::lock_guard<std::mutex> loading(moduleLoadLock());
+            looped = ::makeSustainLoop(file->buffer);
+        }
+    }
+    if (!TampuraString::setSoundFile(file) || !looped)
+        return false;
+    resetPlayState();
+    return true;
+}
+
+bool ShrutiString::makeSustainLoop()
+{
+    return ::makeSustainLoop(player.buffer);
+}
+
+void ShrutiString::resetPlayState()
+{
+    // Under the render lock, so that a restart request and its position arrive together.
+    std::unique_lock<std::mutex> guard;
+    if (renderLock != nullptr)
+        guard = std::unique_lock<std::mutex>(*renderLock);
+    const long start = player.regionStart;
+    player.trigger(start > 0 ? start : 0);
+    player.loop = true;
+    player.loopCount = INT32_MAX;
+}

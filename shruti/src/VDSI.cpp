@@ -1,0 +1,215 @@
+#include "shruti/VDSI.h"
+
+#include <cstring>
+#include <mutex>
+
+#include "platform/vector_ops.h"
+#include "shruti/ShrutiGenerator.h"
+#include "toolkit/BufferAudio.h"
+
+namespace
+{
+
+const float kMixLeft = 1.0f;
+const float kMixBoth = 2.0f;
+const float kNothingMixed = 3.0f;
+
+bool hasLoadedSound(const StringPlayer& player)
+{
+    const BufferAudio* b = player.buffer;
+    return b != nullptr && b->loaded;
+}
+
+} // namespace
+
+VDSI::VDSI() : generator(new ShrutiGenerator(0, true, 1010)) {}
+
+VDSI::~VDSI()
+{
+    delete generator;
+}
+
+void VDSI::setVectorSize(int n)
+{
+    AGI::setVectorSize(n);
+    generator->vectorSize = n;
+}
+
+void VDSI::setSampleRate(float sampleRate)
+{
+    generator->sampleRate = sampleRate;
+}
+
+void VDSI::prepare()
+{
+    generator->prepareBuffers();
+}
+
+bool VDSI::isActive()
+{
+    if (generator->bypass)
+        return false;
+    for (const ShrutiString& s : generator->strings)
+        if (s.on && hasLoadedSound(s.player) && s.player.state == 1)
+            return true;
+    return false;
+}
+
+void VDSI::process(float** signals)
+{
+    float* out1 = signals[0];
+    float* out2 = signals[1];
+    float* out3 = signals[2];
+    const int n = vectorSize;
+    float status = kNothingMixed;
+    {
+        // A sound being swapped on the message thread: this vector stays silent.
+        std::unique_lock<std::mutex> lock(generator->renderLock, std::try_to_lock);
+        if (lock.owns_lock())
+            status = mixStrings(out1, out2, n);
+    }
+    if (status == kNothingMixed)
+        platform::vclear(out1, n);
+    if (status != kMixBoth)
+        platform::vclear(out2, n);
+    platform::vclear(out3, n);
+    out3[0] = status;
+}
+
+float VDSI::mixStrings(float* out1, float* out2, int n)
+{
+    ShrutiGenerator& g = *generator;
+    if (g.bypass)
+        return kNothingMixed;
+    bool anyOn = false;
+    bool anyStereo = false;
+    for (const ShrutiString& s : g.strings)
+    {
+        if (!hasLoadedSound(s.player))
+            continue;
+        anyOn = anyOn || s.on;
+        // Switched on or not: a stereo sound anywhere puts the mix on both outlets.
+        anyStereo = anyStereo || s.player.buffer->channels == 2;
+    }
+    if (!anyOn)
+        return kNothingMixed;
+
+    const short length = static_cast<short>(n);
+    bool mixed = false;
+    for (ShrutiString& s : g.strings)
+    {
+        StringPlayer& p = s.player;
+        if (!s.on || !hasLoadedSound(p) || p.state != 1)
+            continue;
+        float* left = mixed ? g.mixBuffers[0] : out1;
+        float* right = mixed ? g.mixBuffers[1] : out2;
+        const bool stereoWanted = p.buffer->channels == 2 && !p.monoOnly;
+        const short r = p.render(stereoWanted, left, right, length);
+        if (r != 1 && r != 2)
+            continue;
+        p.applyRetriggerAndGain(r, left, right, length);
+        float w = s.level;
+        if (g.generalFaderEnabled)
+            w = w * g.generalLevel;
+
+        // The layout follows what was rendered, not the sound's channel count.
+        if (!mixed)
+        {
+            platform::vsmul(out1, w, out1, n);
+            if (r == 2)
+                platform::vsmul(out2, w, out2, n);
+            else if (anyStereo)
+                std::memcpy(out2, out1, sizeof(float) * static_cast<size_t>(n));
+        }
+        else
+        {
+            platform::vsma(left, w, out1, out1, n);
+            if (anyStereo)
+                platform::vsma(r == 2 ? right : left, w, out2, out2, n);
+        }
+        mixed = true;
+    }
+    if (!mixed)
+        return kNothingMixed;
+    return anyStereo ? kMixBoth : kMixLeft;
+}
+
+// ---- the messages ----
+
+void VDSI::selectFile(long string, const char* name)
+{
+    generator->selectFile(string, name);
+}
+
+void VDSI::setOn(long string, bool on)
+{
+    generator->setOn(string, on);
+}
+
+void VDSI::setFader(long string, float level)
+{
+    generator->setFader(string, level);
+}
+
+void VDSI::setGeneralFader(float level)
+{
+    generator->setGeneralFader(level);
+}
+
+void VDSI::setStringSemitones(long string, long value)
+{
+    generator->setStringSemitones(string, value);
+}
+
+void VDSI::setStringCents(long string, long value)
+{
+    generator->setStringCents(string, value);
+}
+
+void VDSI::setStringTenths(long string, long value)
+{
+    generator->setStringTenths(string, value);
+}
+
+void VDSI::setSemitones(long value)
+{
+    generator->setSemitones(value);
+}
+
+void VDSI::setCents(long value)
+{
+    generator->setCents(value);
+}
+
+void VDSI::setTenths(long value)
+{
+    generator->setTenths(value);
+}
+
+void VDSI::setGlobalSemitones(long value)
+{
+    generator->setGlobalSemitones(value);
+}
+
+void VDSI::setGlobalCents(long value)
+{
+    generator->setGlobalCents(value);
+}
+
+void VDSI::setGlobalTenths(long value)
+{
+    generator->setGlobalTenths(value);
+}
+
+void VDSI::setQuality(long quality)
+{
+    generator->setQuality(quality);
+}
+
+bool VDSI::setBypass(bool bypass)
+{
+    generator->bypass = bypass;
+    return true;
+}
+
+void VDSI::setState(long) {}

@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ShrutiTestSounds.h"
+#include "host/runtime.h"
+#include "shruti/ShrutiGenerator.h"
+#include "shruti/VDSI.h"
+
+namespace
+{
+
+using shrutitest::SoundFolder;
+
+const int kVector = 16;
+
+class VDSITest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        host::set_console_echo({});
+        engine.startSignals(44100.0f, kVector);
+    }
+
+    // Renders one vector into outlets prefilled with a stale value; the status.
+    float render()
+    {
+        for (auto* v : {&left, &right, &state})
+            v->assign(kVector, 9.0f);
+        float* signals[3] = {left.data(), right.data(), state.data()};
+        engine.performVector(false, signals);
+        return state[0];
+    }
+
+    SoundFolder sounds;
+    VDSI engine;
+    std::vector<float> left, right, state;
+};
+
+TEST_F(VDSITest, IsActiveOnlyWithAStringPlayingASound)
+{
+    EXPECT_FALSE(engine.isActive());
+    engine.selectFile(0, sounds.write("a.spcmi", shrutitest::constant(300, 0.5f)).c_str());
+    EXPECT_FALSE(engine.isActive());
+    engine.setOn(0, true);
+    EXPECT_TRUE(engine.isActive());
+    EXPECT_TRUE(engine.setBypass(true));
+    EXPECT_FALSE(engine.isActive());
+    engine.setBypass(false);
+    engine.generator->strings[0].player.state = 0;
+    EXPECT_FALSE(engine.isActive());
+}
+
+TEST_F(VDSITest, OutletsThatCarryNoMixAreZeroed)
+{
+    EXPECT_EQ(render(), 3.0f);
+    for (int i = 0; i < kVector; ++i)
+        ASSERT_TRUE(left[i] == 0.0f && right[i] == 0.0f && (i == 0 || state[i] == 0.0f)) << i;
+    engine.selectFile(0, sounds.write("a.spcmi", shrutitest::constant(300, 0.5f)).c_str());
+    engine.setOn(0, true);
+    EXPECT_EQ(render(), 1.0f);
+    EXPECT_EQ(left[kVector - 1], 0.25f);
+    EXPECT_EQ(right[0], 0.0f);
+}
+
+TEST_F(VDSITest, AStereoSoundRenderedFromItsLeftChannelIsMixedAsMono)
+{
+    engine.selectFile(
+        0,
+        sounds.write("s.spcmi", shrutitest::constant(300, 0.5f), shrutitest::constant(300, -0.5f))
+            .c_str());
+    engine.setOn(0, true);
+    engine.generator->strings[0].player.monoOnly = true;
+    EXPECT_EQ(render(), 2.0f);
+    EXPECT_EQ(left[3], 0.25f);
+    EXPECT_EQ(right[3], 0.25f);
+}
+
+TEST_F(VDSITest, AVectorWhoseLockIsTakenRendersNothing)
+{
+    engine.selectFile(0, sounds.write("a.spcmi", shrutitest::constant(300, 0.5f)).c_str());
+    engine.setOn(0, true);
+    std::promise<void> held, done;
+    std::thread swapper(
+        [&]
+        {
+            std::lock_guard<std::mutex> lock(engine.generator->renderLock);
+            held.set_value();
+            done.get_future().wait();
+        });
+    held.get_future().wait();
+    EXPECT_EQ(render(), 3.0f);
+    EXPECT_EQ(left[0], 0.0f);
+    done.set_value();
+    swapper.join();
+    EXPECT_EQ(render(), 1.0f);
+    EXPECT_EQ(left[0], 0.25f);
+}
+
+} // namespace
