@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "DroneRules.h"
 #include "host/console.h"
 #include "platform/vector_ops.h"
+#include "tampura/DroneRules.h"
 #include "tampura/ParameterRules.h"
 
 namespace

@@ -1,22 +1,10 @@
 #include "tampura/TampuraGenerator.h"
 
-#include <cstring>
 #include <new>
 
 #include "platform/vector_ops.h"
 #include "tampura/ParameterRules.h"
 #include "tampura/TSP.h"
-
-namespace
-{
-
-// Names compare as texts; a missing name is the empty text.
-bool sameName(const char* a, const char* b)
-{
-    return strcmp(a != nullptr ? a : "", b != nullptr ? b : "") == 0;
-}
-
-} // namespace
 
 TampuraGenerator::TampuraGenerator(long, bool faderEnabled, long version)
     : VstProgramManager(static_cast<VstParameterHandler*>(this)), mixBuffers{nullptr, nullptr},
@@ -49,42 +37,11 @@ TampuraGenerator::~TampuraGenerator()
 
 // ---- sound files ----
 
-TampuraSoundFile* TampuraGenerator::findSoundFile(const char* fileName)
-{
-    for (auto* node = soundFiles.first(); node != nullptr; node = node->next)
-        if (node->item != nullptr && sameName(node->item->name, fileName))
-            return node->item;
-    return nullptr;
-}
-
 bool TampuraGenerator::selectFile(long k, const char* fileName)
 {
     if (!validString(k))
         return false;
-    TampuraString& s = strings[k];
-    TampuraSoundFile* file = findSoundFile(fileName);
-    if (file == nullptr)
-    {
-        file = new TampuraSoundFile(fileName);
-        soundFiles.prepend(file);
-    }
-    // Raised before the old count is lowered: selecting the current file again
-    // releases nothing.
-    ++file->refCount;
-
-    // The old file is found by the whole name the string took, not by its cut copy.
-    TampuraSoundFile* old = findSoundFile(s.selectedName());
-    bool releaseOld = false;
-    if (old != nullptr)
-    {
-        --old->refCount;
-        releaseOld = old->refCount == 0 && old->loadTried;
-    }
-    const bool loaded = s.setSoundFile(file);
-    // No string points at the old samples any more: the swap happened under the lock.
-    if (releaseOld)
-        old->release();
-    return loaded;
+    return selectSoundFile(soundFiles, strings[k], fileName);
 }
 
 void TampuraGenerator::activateString(long k)
@@ -208,95 +165,67 @@ float TampuraGenerator::getFuzzy()
 
 // ---- pitch ----
 
-void TampuraGenerator::setTotalSemitones()
-{
-    totalTuning.setSemitones(static_cast<int16_t>(mainTuning.semitones + globalTuning.semitones));
-}
-
-void TampuraGenerator::setTotalCents()
-{
-    totalTuning.setCents(mainTuning.cents + globalTuning.cents);
-}
-
-void TampuraGenerator::setTotalTenths()
-{
-    totalTuning.setTenths(static_cast<int16_t>(mainTuning.tenths + globalTuning.tenths));
-}
-
 void TampuraGenerator::setSemitones(long value)
 {
-    mainTuning.setSemitones(static_cast<int16_t>(value));
-    setTotalSemitones();
+    setPartSemitones(mainTuning, value, mainTuning, globalTuning, totalTuning);
 }
 
 void TampuraGenerator::setCents(long value)
 {
-    mainTuning.setCents(static_cast<float>(value));
-    setTotalCents();
+    setPartCents(mainTuning, value, mainTuning, globalTuning, totalTuning);
 }
 
 void TampuraGenerator::setTenths(long value)
 {
-    mainTuning.setTenths(static_cast<int16_t>(value));
-    setTotalTenths();
+    setPartTenths(mainTuning, value, mainTuning, globalTuning, totalTuning);
 }
 
 void TampuraGenerator::setGlobalSemitones(long value)
 {
-    globalTuning.setSemitones(static_cast<int16_t>(value));
-    setTotalSemitones();
+    setPartSemitones(globalTuning, value, mainTuning, globalTuning, totalTuning);
 }
 
 void TampuraGenerator::setGlobalCents(long value)
 {
-    globalTuning.setCents(static_cast<float>(value));
-    setTotalCents();
+    setPartCents(globalTuning, value, mainTuning, globalTuning, totalTuning);
 }
 
 void TampuraGenerator::setGlobalTenths(long value)
 {
-    globalTuning.setTenths(static_cast<int16_t>(value));
-    setTotalTenths();
+    setPartTenths(globalTuning, value, mainTuning, globalTuning, totalTuning);
 }
 
 void TampuraGenerator::setStringSemitones(long k, long value)
 {
-    if (!validString(k))
-        return;
-    strings[k].tuning.setSemitones(static_cast<int16_t>(value));
-    strings[k].applyPitch();
+    if (validString(k))
+        setOwnSemitones(strings[k], value);
 }
 
 void TampuraGenerator::setStringCents(long k, long value)
 {
-    if (!validString(k))
-        return;
-    strings[k].tuning.setCents(static_cast<float>(static_cast<int16_t>(value)));
-    strings[k].applyPitch();
+    if (validString(k))
+        setOwnCents(strings[k], value);
 }
 
 void TampuraGenerator::setStringTenths(long k, long value)
 {
-    if (!validString(k))
-        return;
-    strings[k].tuning.setTenths(static_cast<int16_t>(value));
-    strings[k].applyPitch();
+    if (validString(k))
+        setOwnTenths(strings[k], value);
 }
 
 long TampuraGenerator::getStringSemitones(long k)
 {
-    return validString(k) ? strings[k].tuning.semitones : 0;
+    return validString(k) ? ownSemitones(strings[k]) : 0;
 }
 
 long TampuraGenerator::getStringCents(long k)
 {
-    // String cents come from 16 bits, so truncation stays in range.
-    return validString(k) ? static_cast<int16_t>(strings[k].tuning.cents) : 0;
+    return validString(k) ? ownCents(strings[k]) : 0;
 }
 
 long TampuraGenerator::getStringTenths(long k)
 {
-    return validString(k) ? strings[k].tuning.tenths : 0;
+    return validString(k) ? ownTenths(strings[k]) : 0;
 }
 
 long TampuraGenerator::getSemitones()
@@ -318,7 +247,7 @@ long TampuraGenerator::getTenths()
 
 void TampuraGenerator::setQuality(long q)
 {
-    const int32_t v = q == 1 ? 1 : q == 2 ? 2 : 0;
+    const int32_t v = foldQuality(q);
     quality = v;
     for (TampuraString& s : strings)
         s.player.quality = static_cast<int16_t>(v);

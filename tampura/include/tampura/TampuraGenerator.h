@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "tampura/DroneRules.h"
 #include "tampura/ParameterDescriptor.h"
 #include "tampura/TampuraSoundFile.h"
 #include "tampura/TampuraString.h"
@@ -24,8 +25,6 @@
 #include "toolkit/VstProgramManager.h"
 
 class TSP;
-
-using SoundFileList = PtrList<TampuraSoundFile>;
 
 class TampuraGenerator : public SelectFileListener,
                          public OnOffListener,
@@ -141,9 +140,5 @@ public:
     std::mutex renderLock;
 
 private:
-    TampuraSoundFile* findSoundFile(const char* fileName);
     void fillDescriptors();
-    void setTotalSemitones();
-    void setTotalCents();
-    void setTotalTenths();
 };
