@@ -1,78 +1,36 @@
 #include "tampura/TampuraGenerator.h"
 
-#include <new>
+#include <mutex>
 
-#include "platform/vector_ops.h"
 #include "tampura/ParameterRules.h"
 #include "tampura/TSP.h"
 
+namespace
+{
+
+// The string tunings stand at 20 to 34, after the gaps; the global tuning at 37 to 39.
+const DroneGenerator::Traits kTraits = {"TampuraGenerator", "Apr 18 2009 21:33:47", 1.0f, 20, 37};
+
+} // namespace
+
 TampuraGenerator::TampuraGenerator(long, bool faderEnabled, long version)
-    : VstProgramManager(static_cast<VstParameterHandler*>(this)), mixBuffers{nullptr, nullptr},
-      quality(2), gaps{}, generalLevel(1.0f), sequencer(new TSP()), descriptors{}, bypass(false),
-      vectorSize(0), mixBufferCapacity(0), generalFaderEnabled(faderEnabled), versionText{},
-      buildDate("Apr 18 2009 21:33:47")
+    : DroneGenerator(kTraits, faderEnabled, version), gaps{}, sequencer(new TSP()), descriptors{}
 {
     seedRandomOnce();
-    formatVersionText(versionText, sizeof versionText, version);
     for (int k = 0; k < kStrings; ++k)
     {
-        strings[k].renderLock = &renderLock;
-        totalTuning.listeners.append(&strings[k]);
+        attachString(k, strings[k]);
         sequencer->strings[k] = &strings[k];
         gaps[k] = 1000;
         sequencer->gaps[k] = 1000;
         sequencer->schedule();
     }
-    generalLevel = 1.0f;
     fillDescriptors();
 }
 
 TampuraGenerator::~TampuraGenerator()
 {
-    delete[] mixBuffers[0];
-    delete[] mixBuffers[1];
     delete sequencer;
-    soundFiles.deleteAll();
-}
-
-// ---- sound files ----
-
-bool TampuraGenerator::selectFile(long k, const char* fileName)
-{
-    if (!validString(k))
-        return false;
-    return selectSoundFile(soundFiles, strings[k], fileName);
-}
-
-void TampuraGenerator::activateString(long k)
-{
-    setOn(k, true);
-}
-
-bool TampuraGenerator::selectFileForAll(const char* fileName)
-{
-    bool any = false;
-    for (int k = 0; k < kStrings; ++k)
-        any = selectFile(k, fileName) || any;
-    return any;
-}
-
-void TampuraGenerator::activateAllStrings()
-{
-    for (int k = 0; k < kStrings; ++k)
-        activateString(k);
-}
-
-// ---- versions ----
-
-const char* TampuraGenerator::getVersion()
-{
-    return versionText;
-}
-
-const char* TampuraGenerator::getBuildDate()
-{
-    return buildDate;
 }
 
 // ---- switches and levels ----
@@ -85,38 +43,17 @@ void TampuraGenerator::reschedule()
 
 void TampuraGenerator::setOn(long k, bool on)
 {
+    DroneGenerator::setOn(k, on);
     if (!validString(k))
         return;
-    strings[k].on = on;
     std::lock_guard<std::mutex> guard(renderLock);
     sequencer->enabled[k] = on;
     sequencer->schedule();
 }
 
-bool TampuraGenerator::isOn(long k)
-{
-    return validString(k) && strings[k].on;
-}
-
-void TampuraGenerator::setFader(long k, float level)
-{
-    if (validString(k))
-        strings[k].level = level;
-}
-
 void TampuraGenerator::setGeneralFader(float level)
 {
     generalLevel = generalFaderEnabled ? level : 1.0f;
-}
-
-float TampuraGenerator::getFader(long k)
-{
-    return validString(k) ? strings[k].level.load() : 0.0f;
-}
-
-float TampuraGenerator::getGeneralFader()
-{
-    return generalLevel;
 }
 
 // ---- the pluck cycle ----
@@ -163,100 +100,7 @@ float TampuraGenerator::getFuzzy()
     return sequencer->fuzzy;
 }
 
-// ---- pitch ----
-
-void TampuraGenerator::setSemitones(long value)
-{
-    setPartSemitones(mainTuning, value, mainTuning, globalTuning, totalTuning);
-}
-
-void TampuraGenerator::setCents(long value)
-{
-    setPartCents(mainTuning, value, mainTuning, globalTuning, totalTuning);
-}
-
-void TampuraGenerator::setTenths(long value)
-{
-    setPartTenths(mainTuning, value, mainTuning, globalTuning, totalTuning);
-}
-
-void TampuraGenerator::setGlobalSemitones(long value)
-{
-    setPartSemitones(globalTuning, value, mainTuning, globalTuning, totalTuning);
-}
-
-void TampuraGenerator::setGlobalCents(long value)
-{
-    setPartCents(globalTuning, value, mainTuning, globalTuning, totalTuning);
-}
-
-void TampuraGenerator::setGlobalTenths(long value)
-{
-    setPartTenths(globalTuning, value, mainTuning, globalTuning, totalTuning);
-}
-
-void TampuraGenerator::setStringSemitones(long k, long value)
-{
-    if (validString(k))
-        setOwnSemitones(strings[k], value);
-}
-
-void TampuraGenerator::setStringCents(long k, long value)
-{
-    if (validString(k))
-        setOwnCents(strings[k], value);
-}
-
-void TampuraGenerator::setStringTenths(long k, long value)
-{
-    if (validString(k))
-        setOwnTenths(strings[k], value);
-}
-
-long TampuraGenerator::getStringSemitones(long k)
-{
-    return validString(k) ? ownSemitones(strings[k]) : 0;
-}
-
-long TampuraGenerator::getStringCents(long k)
-{
-    return validString(k) ? ownCents(strings[k]) : 0;
-}
-
-long TampuraGenerator::getStringTenths(long k)
-{
-    return validString(k) ? ownTenths(strings[k]) : 0;
-}
-
-long TampuraGenerator::getSemitones()
-{
-    return mainTuning.semitones;
-}
-
-long TampuraGenerator::getCents()
-{
-    return parameterToInt(mainTuning.cents);
-}
-
-long TampuraGenerator::getTenths()
-{
-    return mainTuning.tenths;
-}
-
-// ---- options ----
-
-void TampuraGenerator::setQuality(long q)
-{
-    const int32_t v = foldQuality(q);
-    quality = v;
-    for (TampuraString& s : strings)
-        s.player.quality = static_cast<int16_t>(v);
-}
-
-long TampuraGenerator::getQuality()
-{
-    return quality;
-}
+// ---- buffers ----
 
 void TampuraGenerator::prepareBuffers()
 {
@@ -267,17 +111,5 @@ void TampuraGenerator::prepareBuffers()
             s->player.prepare(static_cast<short>(sequencer->vectorSize),
                               static_cast<float>(sequencer->sampleRate));
     }
-    if (mixBufferCapacity < vectorSize)
-    {
-        delete[] mixBuffers[0];
-        delete[] mixBuffers[1];
-        mixBuffers[0] = new float[vectorSize];
-        mixBuffers[1] = new float[vectorSize];
-        mixBufferCapacity = vectorSize;
-    }
-    if (vectorSize > 0)
-    {
-        platform::vclear(mixBuffers[0], vectorSize);
-        platform::vclear(mixBuffers[1], vectorSize);
-    }
+    prepareMixBuffers();
 }
