@@ -29,11 +29,12 @@ public:
     void* item;
 
 private:
-    // The sentinel at the end, or null (with a console error) when the chain is
-    // broken by a filled node that has no successor.
+    // The first node from this one without an item (normally the sentinel), or
+    // null (with a console error) when a filled node without a successor breaks the
+    // chain before it.
     list* sentinel();
-    // Stores item in the sentinel s and returns the new sentinel after it.
-    static list* fill(list* s, void* item);
+    // Stores item in s, the first node without one, with a sentinel after it.
+    static void fill(list* s, void* item);
     void deleteNodes();
 };
 
