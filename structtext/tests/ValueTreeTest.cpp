@@ -23,6 +23,8 @@ namespace
 static_assert(!std::is_copy_constructible_v<list> && !std::is_copy_assignable_v<list>);
 static_assert(!std::is_copy_constructible_v<_fdv> && !std::is_copy_assignable_v<_fdv>);
 static_assert(!std::is_copy_constructible_v<_strd> && !std::is_copy_assignable_v<_strd>);
+// Tree nodes are named objects like every other named model object.
+static_assert(std::is_base_of_v<NamedObj, _fdv>);
 
 class ValueTreeTest : public ::testing::Test
 {
