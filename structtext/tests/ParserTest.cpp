@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
+#include <locale>
 #include <sstream>
 #include <stdexcept>
 #include <streambuf>
@@ -224,15 +226,20 @@ TEST_F(ParserTest, ScannerFailureFailsTheParseWithoutThrowing)
     EXPECT_EQ(driver.scanner, nullptr);
 }
 
-TEST_F(ParserTest, RealsReadTheSameUnderADecimalCommaLocale)
+// Makes the decimal-comma locale the C locale; false when there is none.
+bool useDecimalCommaLocale()
 {
     setenv("LOCPATH", STRUCTTEXT_TEST_LOCALES, 1);
-    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr)
-    {
-        unsetenv("LOCPATH");
-        if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr)
-            GTEST_SKIP() << "no locale with a decimal comma";
-    }
+    if (std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr)
+        return true;
+    unsetenv("LOCPATH");
+    return std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+}
+
+TEST_F(ParserTest, RealsReadTheSameUnderADecimalCommaLocale)
+{
+    if (!useDecimalCommaLocale())
+        GTEST_SKIP() << "no locale with a decimal comma";
     // The locale really reads a decimal comma.
     ASSERT_EQ(std::strtod("2.5", nullptr), 2.0);
 
@@ -241,6 +248,28 @@ TEST_F(ParserTest, RealsReadTheSameUnderADecimalCommaLocale)
     ASSERT_TRUE(accepted);
     EXPECT_EQ(treeText(driver.result), "a{x=2.5r y=0.125r}");
     delete driver.result;
+}
+
+// A host may make a locale that groups thousands the global one of its streams.
+TEST_F(ParserTest, LocationsPrintPlainNumbersUnderAGroupingLocale)
+{
+    if (!useDecimalCommaLocale())
+        GTEST_SKIP() << "no locale that groups thousands";
+    const std::locale grouping("de_DE.UTF-8");
+    std::setlocale(LC_ALL, "C");
+    const std::locale before = std::locale::global(grouping);
+    const std::locale errBefore = std::cerr.imbue(grouping);
+
+    const std::string text = "a {" + std::string(1200, '\n') + std::string(1500, ' ') + "#b }";
+    bool accepted = true;
+    const std::string line = parse(text, "TAALS", &accepted);
+    std::cerr.imbue(errBefore);
+    std::locale::global(before);
+
+    EXPECT_FALSE(accepted);
+    EXPECT_EQ(line, "TAALS:1201.1503: syntax error, unexpected }, expecting { or =\n");
+    ASSERT_EQ(host::console_lines().size(), 1u);
+    EXPECT_EQ(host::console_lines()[0].text, "Illegal character at TAALS:1201.1500: #");
 }
 
 } // namespace
