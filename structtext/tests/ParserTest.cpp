@@ -226,20 +226,15 @@ TEST_F(ParserTest, ScannerFailureFailsTheParseWithoutThrowing)
     EXPECT_EQ(driver.scanner, nullptr);
 }
 
-// Makes the decimal-comma locale the C locale; false when there is none.
-bool useDecimalCommaLocale()
-{
-    setenv("LOCPATH", STRUCTTEXT_TEST_LOCALES, 1);
-    if (std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr)
-        return true;
-    unsetenv("LOCPATH");
-    return std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
-}
-
 TEST_F(ParserTest, RealsReadTheSameUnderADecimalCommaLocale)
 {
-    if (!useDecimalCommaLocale())
-        GTEST_SKIP() << "no locale with a decimal comma";
+    setenv("LOCPATH", STRUCTTEXT_TEST_LOCALES, 1);
+    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr)
+    {
+        unsetenv("LOCPATH");
+        if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr)
+            GTEST_SKIP() << "no locale with a decimal comma";
+    }
     // The locale really reads a decimal comma.
     ASSERT_EQ(std::strtod("2.5", nullptr), 2.0);
 
@@ -250,13 +245,18 @@ TEST_F(ParserTest, RealsReadTheSameUnderADecimalCommaLocale)
     delete driver.result;
 }
 
-// A host may make a locale that groups thousands the global one of its streams.
+// Numbers grouped by thousands, as some locales write them: 1.234 for 1234.
+class ThousandsGrouping : public std::numpunct<char>
+{
+protected:
+    char do_thousands_sep() const override { return '.'; }
+    std::string do_grouping() const override { return "\3"; }
+};
+
+// A host may make such a locale the global one of its streams.
 TEST_F(ParserTest, LocationsPrintPlainNumbersUnderAGroupingLocale)
 {
-    if (!useDecimalCommaLocale())
-        GTEST_SKIP() << "no locale that groups thousands";
-    const std::locale grouping("de_DE.UTF-8");
-    std::setlocale(LC_ALL, "C");
+    const std::locale grouping(std::locale::classic(), new ThousandsGrouping);
     const std::locale before = std::locale::global(grouping);
     const std::locale errBefore = std::cerr.imbue(grouping);
 
