@@ -16,7 +16,8 @@ public:
     list(const list&) = delete;
     list& operator=(const list&) = delete;
 
-    // Fills the sentinel and links a new one after it.
+    // Fills the first node without an item (the sentinel unless one was emptied),
+    // with a sentinel after it.
     void append(void* item);
     // Puts item first.
     void prepend(void* item);
