@@ -2,6 +2,7 @@
 BUILD       ?= build
 SAN_BUILD   ?= build-sanitize
 JOBS        ?= $(shell nproc)
+MAKEFLAGS   += --no-print-directory
 CMAKE_FLAGS ?=
 
 .PHONY: all deps configure build test test-sanitize demo bench format clean
@@ -26,7 +27,7 @@ test-sanitize: deps
 	@cd $(SAN_BUILD) && ctest -j $(JOBS) --output-on-failure
 
 demo: build
-	@$(BUILD)/host/runner/hostrun demo/demo.patch -t 30 -o $(BUILD)/demo.wav --bundles $(BUILD)/test-bundles
+	@$(BUILD)/host/runner/hostrun demo/demo.patch -t 30 -o $(BUILD)/demo.wav
 	@echo "demo: wrote $(abspath $(BUILD)/demo.wav)"
 
 bench: build

@@ -40,16 +40,7 @@ long atom_getlong(const t_atom* a)
     if (a->a_type == A_LONG)
         return a->a_w.w_long;
     if (a->a_type == A_FLOAT)
-    {
-        const float f = a->a_w.w_float;
-        if (std::isnan(f))
-            return 0;
-        if (f >= 9.2233720368547758e18f)
-            return LONG_MAX;
-        if (f <= -9.2233720368547758e18f)
-            return LONG_MIN;
-        return static_cast<long>(f);
-    }
+        return host_internal::saturating_long(a->a_w.w_float);
     return 0;
 }
 
@@ -75,6 +66,22 @@ void* atom_getobj(const t_atom* a)
 {
     return a != nullptr && a->a_type == A_OBJ ? a->a_w.w_obj : nullptr;
 }
+
+namespace host_internal
+{
+
+long saturating_long(float f)
+{
+    if (std::isnan(f))
+        return 0;
+    if (f >= 9.2233720368547758e18f)
+        return LONG_MAX;
+    if (f <= -9.2233720368547758e18f)
+        return LONG_MIN;
+    return static_cast<long>(f);
+}
+
+} // namespace host_internal
 
 namespace host
 {

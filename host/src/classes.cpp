@@ -81,16 +81,6 @@ bool codes_fit(const std::vector<short>& codes, const char* kinds)
     return kinds_for(codes) == kinds;
 }
 
-long saturating_long(float f)
-{
-    if (std::isnan(f))
-        return 0;
-    if (f >= 9.2233720368547758e18f)
-        return LONG_MAX;
-    if (f <= -9.2233720368547758e18f)
-        return LONG_MIN;
-    return static_cast<long>(f);
-}
 
 } // namespace
 

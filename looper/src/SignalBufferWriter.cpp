@@ -100,8 +100,11 @@ void SignalBufferWriter::setSampleRate(float sampleRate)
 {
     printMessage("SignalBufferWriter sampleRate=%f\n", sampleRate);
     printMessage("Sample rate changed for Vindrasol buffers:%f\n", sampleRate);
-    // A rate of 0, below 0 or not a number would leave the host an unusable reciprocal.
-    if (_bufferHandler == nullptr || !(std::isfinite(sampleRate) && sampleRate > 0.0f))
+    // A rate of 0, below 0, not a number or too small to invert would leave the host an
+    // unusable reciprocal.
+    const float reciprocal = 1.0f / sampleRate;
+    if (_bufferHandler == nullptr ||
+        !(std::isfinite(sampleRate) && sampleRate > 0.0f && std::isfinite(reciprocal)))
         return;
     for (int loop = 0; loop < VindrasolBufferHandler::kLoops; ++loop)
     {
@@ -111,7 +114,7 @@ void SignalBufferWriter::setSampleRate(float sampleRate)
             if (buffer == nullptr)
                 continue;
             buffer->b_sr = sampleRate;
-            buffer->b_1oversr = 1.0f / sampleRate;
+            buffer->b_1oversr = reciprocal;
             buffer->b_msr = sampleRate * 0.001f;
         }
     }

@@ -118,8 +118,9 @@ TEST(Bank, UnusableSampleRatesArePrintedButChangeNoTrack)
 {
     makeTracksAndSetUp({8, 1});
     SignalBufferWriter::setSampleRate(48000.0f);
+    // 1e-39 is positive, but its reciprocal is infinite.
     for (float rate : {0.0f, -44100.0f, std::numeric_limits<float>::quiet_NaN(),
-                       std::numeric_limits<float>::infinity()})
+                       std::numeric_limits<float>::infinity(), 1e-39f})
     {
         EXPECT_EQ(linesOf([&] { SignalBufferWriter::setSampleRate(rate); }).size(), 2u);
         EXPECT_EQ(buffer(0, 0)->b_sr, 48000.0f) << rate;

@@ -6,7 +6,7 @@
 struct SignalBufferWriter
 {
     // Writes the rate into every bound track; a rate that is not a positive finite
-    // number changes no track.
+    // number with a finite reciprocal changes no track.
     static void setSampleRate(float sampleRate);
     // Mixes count frames of the signals (one array per channel, signalLengths[i]
     // samples each) from srcOffset into track of loop at frame bufferPos, and stamps
