@@ -9,10 +9,21 @@
 
 bool makeSustainLoop(BufferAudio* buffer)
 {
+    int32_t keep = 0;
+    if (!fadeSustainLoop(buffer, keep))
+        return false;
+    if (keep != buffer->frames)
+        dropSustainTail(buffer, keep);
+    return true;
+}
+
+bool fadeSustainLoop(BufferAudio* buffer, int32_t& keep)
+{
     if (buffer == nullptr || !buffer->loaded)
         return false;
-    // Only this routine shortens a buffer below its capacity: such a buffer has
-    // been looped already, and a second pass would wear the sound down.
+    keep = buffer->frames;
+    // Only a loop shortens a buffer below its capacity: such a buffer has been
+    // looped already, and a second pass would wear the sound down.
     if (buffer->frames < buffer->capacity)
         return true;
     const int32_t n = buffer->frames;
@@ -46,13 +57,17 @@ bool makeSustainLoop(BufferAudio* buffer)
         }
     }
 
-    const int32_t m = n - static_cast<int32_t>(fadeLength);
+    keep = n - static_cast<int32_t>(fadeLength);
+    return true;
+}
+
+void dropSustainTail(BufferAudio* buffer, int32_t m)
+{
     if (m > buffer->frames || m < 0)
     {
         error("Can't reduce buffer size to %d, actual size=%d\n", m, buffer->frames);
-        return true;
+        return;
     }
     buffer->frames = m;
     buffer->sampleCount = m * buffer->channels;
-    return true;
 }

@@ -35,8 +35,26 @@ TEST_F(ShrutiStringTest, ANewSoundStartsAStoppedPlayerLoopingAtOnce)
     EXPECT_TRUE(s.player.loop);
     EXPECT_EQ(s.player.loopCount, INT32_MAX);
     EXPECT_EQ(file.buffer->frames, 200);
-    // The region follows the shortened sound.
-    EXPECT_EQ(s.player.regionEnd, 200);
+}
+
+TEST_F(ShrutiStringTest, APlayingStringWrapsIntoTheWholeNewSoundThenLoopsItsShortenedPart)
+{
+    TampuraSoundFile first(sounds.write("a.spcmi", shrutitest::ramp(300)).c_str());
+    TampuraSoundFile second(sounds.write("b.spcmi", shrutitest::ramp(400)).c_str());
+    ShrutiString s;
+    ASSERT_TRUE(s.setSoundFile(&first));
+    s.player.prepare(4, 44100.0f);
+    s.player.position = 1000.7;
+    ASSERT_TRUE(s.setSoundFile(&second));
+    // The region was fitted to all 400 frames, then the loop kept 267 of them.
+    EXPECT_EQ(second.buffer->frames, 267);
+    EXPECT_EQ(s.player.regionEnd, 400);
+    EXPECT_EQ(s.player.position, 200.0);
+    // The faded vector plays on from there; the render pulls the region back.
+    float out[4];
+    ASSERT_EQ(s.player.render(false, out, nullptr, 4), 1);
+    EXPECT_EQ(out[0], 200.0f);
+    EXPECT_EQ(s.player.regionEnd, 267);
 }
 
 TEST_F(ShrutiStringTest, ANewSoundOnAPlayingStringWaitsForTheFadedRestart)

@@ -2,6 +2,8 @@
 // seamless sustain loop that plays for as long as the string is on.
 #pragma once
 
+#include <cstdint>
+
 #include "tampura/TampuraString.h"
 
 class ShrutiString : public TampuraString
@@ -17,7 +19,8 @@ public:
     bool makeSustainLoop();
 
 private:
-    // Restarts the player at its region start (a faded restart when it is playing)
+    // Drops the tail of the sound faded for the loop (none: faded null), then
+    // restarts the player at its region start (a faded restart when it is playing)
     // and lets it repeat without end.
-    void resetPlayState();
+    void resetPlayState(BufferAudio* faded, int32_t keep);
 };
