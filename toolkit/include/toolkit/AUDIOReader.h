@@ -31,6 +31,9 @@ public:
     bool readBytes(void* destination, uint32_t n);
 
 protected:
+    // The 16- and 24-bit integer samples of the data chunk, for readSamples.
+    bool readPcmSamples(uint32_t* count, float* first, float* second, bool littleEndian);
+
     unsigned char* buffer;
     uint32_t available;
     uint32_t offset;

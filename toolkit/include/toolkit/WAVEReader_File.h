@@ -1,8 +1,8 @@
 // The WAVE reader over a stdio stream.
 #pragma once
 
-#include "toolkit/WAVEReader.h"
 #include "toolkit/StdioReader.h"
+#include "toolkit/WAVEReader.h"
 
 class WAVEReader_File : public StdioReader<WAVEReader>
 {
