@@ -167,18 +167,10 @@ bool AIFFReader::readHeader(BufferAudio* b)
                 error("Cannot create sound buffer of size");
                 return false;
             }
-            uint32_t count = static_cast<uint32_t>(b->sampleCount);
-            if (!readSamples(&count, b->mono, b->right))
-                return false;
-            b->loaded = true;
-            return true;
+            return readAllSamples(b);
         }
         else
-        {
-            skip(n);
-            if (n & 1)
-                skip(1);
-        }
+            skipChunk(n);
     }
 }
 

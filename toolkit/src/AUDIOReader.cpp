@@ -5,6 +5,7 @@
 
 #include "ByteOrder.h"
 #include "host/console.h"
+#include "toolkit/BufferAudio.h"
 
 AUDIOReader::AUDIOReader()
     : buffer(nullptr), available(0), offset(0), fileName(nullptr), bitsPerSample(0), channels(0),
@@ -67,4 +68,20 @@ bool AUDIOReader::readPcmSamples(uint32_t* count, float* first, float* second, b
             position = 0;
     }
     return true;
+}
+
+bool AUDIOReader::readAllSamples(BufferAudio* b)
+{
+    uint32_t count = static_cast<uint32_t>(b->sampleCount);
+    if (!readSamples(&count, b->mono, b->right))
+        return false;
+    b->loaded = true;
+    return true;
+}
+
+void AUDIOReader::skipChunk(uint32_t n)
+{
+    skip(n);
+    if (n & 1)
+        skip(1);
 }

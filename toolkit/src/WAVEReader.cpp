@@ -115,18 +115,10 @@ bool WAVEReader::readHeader(BufferAudio* b)
                       static_cast<int>(static_cast<uint32_t>(requested)));
                 return false;
             }
-            uint32_t count = static_cast<uint32_t>(b->sampleCount);
-            if (!readSamples(&count, b->mono, b->right))
-                return false;
-            b->loaded = true;
-            return true;
+            return readAllSamples(b);
         }
         else
-        {
-            skip(n);
-            if (n & 1)
-                skip(1);
-        }
+            skipChunk(n);
     }
 }
 
