@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "SoundFixtures.h"
@@ -211,6 +214,31 @@ TEST_F(Adapter, ABusySwapGivesOneSilentVector)
     EXPECT_EQ(g.sequencer->position, 1000);
     run();
     EXPECT_EQ(out[0], filled(0.25f * 0.292893f));
+}
+
+// The meter asks from the scheduler thread while the audio thread may be rendering:
+// it waits for the render rather than reporting silence and losing its list.
+TEST_F(Adapter, TheMeterOnAnotherThreadWaitsForARenderInProgress)
+{
+    play(0, constant(0.5f));
+    run(); // this thread is the audio thread now
+    std::atomic<bool> asked{false};
+    bool active = false;
+    std::thread scheduler;
+    {
+        std::lock_guard<std::mutex> rendering(g.renderLock);
+        scheduler = std::thread(
+            [&]
+            {
+                asked = true;
+                active = v.isActive();
+            });
+        while (!asked)
+            std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    scheduler.join();
+    EXPECT_TRUE(active);
 }
 
 TEST_F(Adapter, ActiveOnlyWithASoundingLoadedStringThatIsOn)
