@@ -202,11 +202,40 @@ TEST_F(Adapter, RestartFadesTheSecondVectorAndStartsOver)
     EXPECT_EQ(g.sequencer->position, kN);
 }
 
+// Holds the render lock on a thread of its own, as a sound swap on the message
+// thread does, until it goes out of scope.
+class Swapping
+{
+public:
+    explicit Swapping(std::mutex& lock)
+        : thread_(
+              [this, &lock]
+              {
+                  std::lock_guard<std::mutex> held(lock);
+                  held_ = true;
+                  while (!done_)
+                      std::this_thread::yield();
+              })
+    {
+        while (!held_)
+            std::this_thread::yield();
+    }
+    ~Swapping()
+    {
+        done_ = true;
+        thread_.join();
+    }
+
+private:
+    std::atomic<bool> held_{false}, done_{false};
+    std::thread thread_;
+};
+
 TEST_F(Adapter, ABusySwapGivesOneSilentVector)
 {
     play(0, constant(0.5f));
     {
-        std::lock_guard<std::mutex> swapping(g.renderLock);
+        Swapping swapping(g.renderLock);
         run();
         EXPECT_FALSE(v.isActive());
     }
