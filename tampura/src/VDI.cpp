@@ -2,13 +2,17 @@
 
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 #include "platform/vector_ops.h"
 #include "tampura/ParameterRules.h"
 #include "tampura/TSP.h"
 #include "toolkit/BufferAudio.h"
 
-VDI::VDI() : generator(new TampuraGenerator(0, true, 1010)), restartAt(-1) {}
+VDI::VDI()
+    : generator(new TampuraGenerator(0, true, 1010)), restartAt(-1), audioThread_(std::thread::id())
+{
+}
 
 VDI::~VDI()
 {
@@ -52,10 +56,17 @@ bool VDI::isActive()
 {
     if (generator->bypass)
         return false;
-    // The sounds are only looked at while no swap is under way.
-    std::unique_lock<std::mutex> guard(generator->renderLock, std::try_to_lock);
-    if (!guard.owns_lock())
-        return false;
+    // The sounds are only looked at while no swap is under way. The audio thread
+    // never waits; the meter's list on the scheduler thread waits for the render, or
+    // it would be lost whenever it met one.
+    std::unique_lock<std::mutex> guard(generator->renderLock, std::defer_lock);
+    if (std::this_thread::get_id() == audioThread_.load(std::memory_order_relaxed))
+    {
+        if (!guard.try_lock())
+            return false;
+    }
+    else
+        guard.lock();
     for (const TampuraString& s : generator->strings)
         if (s.on && hasSound(s) && s.player.state == 1)
             return true;
@@ -81,6 +92,7 @@ void VDI::silence(float** signals) const
 
 void VDI::process(float** signals)
 {
+    audioThread_.store(std::this_thread::get_id(), std::memory_order_relaxed);
     TampuraGenerator* g = generator;
     const int32_t n = vectorSize;
     float* out0 = signals[0];

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "SoundFixtures.h"
@@ -199,11 +202,40 @@ TEST_F(Adapter, RestartFadesTheSecondVectorAndStartsOver)
     EXPECT_EQ(g.sequencer->position, kN);
 }
 
+// Holds the render lock on a thread of its own, as a sound swap on the message
+// thread does, until it goes out of scope.
+class Swapping
+{
+public:
+    explicit Swapping(std::mutex& lock)
+        : thread_(
+              [this, &lock]
+              {
+                  std::lock_guard<std::mutex> held(lock);
+                  held_ = true;
+                  while (!done_)
+                      std::this_thread::yield();
+              })
+    {
+        while (!held_)
+            std::this_thread::yield();
+    }
+    ~Swapping()
+    {
+        done_ = true;
+        thread_.join();
+    }
+
+private:
+    std::atomic<bool> held_{false}, done_{false};
+    std::thread thread_;
+};
+
 TEST_F(Adapter, ABusySwapGivesOneSilentVector)
 {
     play(0, constant(0.5f));
     {
-        std::lock_guard<std::mutex> swapping(g.renderLock);
+        Swapping swapping(g.renderLock);
         run();
         EXPECT_FALSE(v.isActive());
     }
@@ -211,6 +243,31 @@ TEST_F(Adapter, ABusySwapGivesOneSilentVector)
     EXPECT_EQ(g.sequencer->position, 1000);
     run();
     EXPECT_EQ(out[0], filled(0.25f * 0.292893f));
+}
+
+// The meter asks from the scheduler thread while the audio thread may be rendering:
+// it waits for the render rather than reporting silence and losing its list.
+TEST_F(Adapter, TheMeterOnAnotherThreadWaitsForARenderInProgress)
+{
+    play(0, constant(0.5f));
+    run(); // this thread is the audio thread now
+    std::atomic<bool> asked{false};
+    bool active = false;
+    std::thread scheduler;
+    {
+        std::lock_guard<std::mutex> rendering(g.renderLock);
+        scheduler = std::thread(
+            [&]
+            {
+                asked = true;
+                active = v.isActive();
+            });
+        while (!asked)
+            std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    scheduler.join();
+    EXPECT_TRUE(active);
 }
 
 TEST_F(Adapter, ActiveOnlyWithASoundingLoadedStringThatIsOn)

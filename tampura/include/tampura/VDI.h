@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <thread>
 
 #include "tampura/TampuraGenerator.h"
 #include "toolkit/MeteredAGI.h"
@@ -58,4 +59,7 @@ private:
     Layout chooseLayout() const;
     bool hasSound(const TampuraString& s) const;
     void silence(float** signals) const;
+
+    // The thread that last ran process: it never waits for the render lock.
+    std::atomic<std::thread::id> audioThread_;
 };
