@@ -36,10 +36,9 @@ long nextRandom()
 }
 
 TSP::TSP()
-    : position(0), strings(new TampuraString* [5] {}), vectorSize(256),
-      sampleRate(44100), gaps{}, enabled{}, starts{}, enabledGapSum(0), cycleLength(0),
-      speedFactor(1.0f), speedPercent(100), fuzzMs(0.0f), fuzzy(0.0f), rescheduleRequested(false),
-      randomSource(nextRandom)
+    : position(0), strings(new TampuraString* [5] {}), vectorSize(256), sampleRate(44100),
+      enabledGapSum(0), cycleLength(0), speedFactor(1.0f), speedPercent(100), fuzzMs(0.0f),
+      fuzzy(0.0f), rescheduleRequested(false), randomSource(nextRandom)
 {
 }
 
@@ -54,6 +53,8 @@ void TSP::schedule()
     const int64_t total = enabledGapsBelow(*this, 5);
     enabledGapSum = saturateToInt32(static_cast<long>(total));
     const float rate = static_cast<float>(sampleRate);
+    const float speed = speedFactor;
+    const float fuzz = fuzzMs;
 
     starts[0] = 0;
     float jitter = 0.0f;
@@ -62,16 +63,15 @@ void TSP::schedule()
         const float g = static_cast<float>(enabledGapsBelow(*this, j));
         float s = 0.0f;
         // Every j draws, enabled or not, so the draws stay in step with the strings.
-        if (fuzzMs != 0.0f)
+        if (fuzz != 0.0f)
         {
             const long r = randomSource();
-            s = (static_cast<float>(r % 65537) * 3.0517112e-5f - 1.0f) * fuzzMs;
+            s = (static_cast<float>(r % 65537) * 3.0517112e-5f - 1.0f) * fuzz;
         }
         jitter = jitter + s;
-        starts[j] = truncateToInt32((g + s) * speedFactor * rate * 0.001f);
+        starts[j] = truncateToInt32((g + s) * speed * rate * 0.001f);
     }
-    cycleLength =
-        truncateToInt32((static_cast<float>(total) + jitter) * speedFactor * rate * 0.001f);
+    cycleLength = truncateToInt32((static_cast<float>(total) + jitter) * speed * rate * 0.001f);
 }
 
 void TSP::step()
@@ -95,9 +95,10 @@ void TSP::step()
 
     const int32_t next = static_cast<int32_t>((p + n) % cycle);
     position = next;
-    if (next < n && fuzzMs > 2.0f)
+    const float fuzz = fuzzMs;
+    if (next < n && fuzz > 2.0f)
         schedule();
-    else if (fuzzMs == 0.0f && rescheduleRequested)
+    else if (fuzz == 0.0f && rescheduleRequested)
         schedule();
 }
 

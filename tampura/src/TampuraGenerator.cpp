@@ -35,18 +35,11 @@ TampuraGenerator::~TampuraGenerator()
 
 // ---- switches and levels ----
 
-void TampuraGenerator::reschedule()
-{
-    std::lock_guard<std::mutex> guard(renderLock);
-    sequencer->schedule();
-}
-
 void TampuraGenerator::setOn(long k, bool on)
 {
     DroneGenerator::setOn(k, on);
     if (!validString(k))
         return;
-    std::lock_guard<std::mutex> guard(renderLock);
     sequencer->enabled[k] = on;
     sequencer->schedule();
 }
@@ -64,7 +57,6 @@ void TampuraGenerator::setNoteLength(long k, long ms)
         return;
     const int32_t gap = saturateToInt32(ms);
     gaps[k] = gap;
-    std::lock_guard<std::mutex> guard(renderLock);
     sequencer->gaps[k] = gap;
     sequencer->schedule();
 }
@@ -76,7 +68,6 @@ long TampuraGenerator::getNoteLength(long k)
 
 void TampuraGenerator::setSpeed(long percent)
 {
-    std::lock_guard<std::mutex> guard(renderLock);
     sequencer->speedFactor = static_cast<float>(percent) * 0.01f;
     sequencer->speedPercent = saturateToInt32(percent);
     sequencer->schedule();
@@ -89,7 +80,6 @@ long TampuraGenerator::getSpeed()
 
 void TampuraGenerator::setFuzzy(float amount)
 {
-    std::lock_guard<std::mutex> guard(renderLock);
     sequencer->fuzzy = amount;
     sequencer->fuzzMs = amount * 250.0f;
     sequencer->rescheduleRequested = true;

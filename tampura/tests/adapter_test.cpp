@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -243,6 +244,25 @@ TEST_F(Adapter, ABusySwapGivesOneSilentVector)
     EXPECT_EQ(g.sequencer->position, 1000);
     run();
     EXPECT_EQ(out[0], filled(0.25f * 0.292893f));
+}
+
+// The cycle's settings are single values the audio thread reads at its next step:
+// setting them never waits for the render lock, so it can never cost a vector.
+TEST_F(Adapter, CycleSettersNeverWaitForTheRenderLock)
+{
+    Swapping swapping(g.renderLock);
+    auto set = std::async(std::launch::async,
+                          [this]
+                          {
+                              g.setOn(1, true);
+                              g.setNoteLength(0, 500);
+                              g.setSpeed(50);
+                              g.setFuzzy(0.0f);
+                          });
+    ASSERT_EQ(set.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_EQ(g.sequencer->speedPercent, 50);
+    EXPECT_EQ(g.sequencer->gaps[0], 500);
+    EXPECT_TRUE(g.sequencer->enabled[1]);
 }
 
 // The meter asks from the scheduler thread while the audio thread may be rendering:

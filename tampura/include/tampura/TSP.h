@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "toolkit/SharedValue.h"
+
 class TampuraString;
 
 // Seeds the module's random source from the clock, the first time only.
@@ -29,21 +31,23 @@ public:
     // Once per vector, before rendering: plucks at most one string, then advances.
     virtual void step();
 
-    int32_t position;        // in the cycle, of the vector about to be rendered
-    TampuraString** strings; // five, filled by the generator
-    int32_t vectorSize;
-    int32_t sampleRate; // whole hertz
-    int32_t gaps[5];    // ms after string k
-    bool enabled[5];
-    int32_t starts[5]; // pluck time of string k, in samples
-    int32_t enabledGapSum;
-    int32_t cycleLength; // samples; 0 stops plucking
-    float speedFactor;   // speedPercent x 0.01
-    int32_t speedPercent;
-    float fuzzMs; // largest shift of a pluck time: fuzzy x 250
-    float fuzzy;
-    bool rescheduleRequested;  // the fuzz changed
-    RandomSource randomSource; // nextRandom unless a test replaces it
+    // The message thread reschedules while the audio thread steps: every field the
+    // two share is read and written whole, and step reads each one once.
+    SharedValue<int32_t> position; // in the cycle, of the vector about to be rendered
+    TampuraString** strings;       // five, filled by the generator
+    SharedValue<int32_t> vectorSize;
+    SharedValue<int32_t> sampleRate; // whole hertz
+    SharedValue<int32_t> gaps[5];    // ms after string k
+    SharedValue<bool> enabled[5];
+    SharedValue<int32_t> starts[5]; // pluck time of string k, in samples
+    SharedValue<int32_t> enabledGapSum;
+    SharedValue<int32_t> cycleLength; // samples; 0 stops plucking
+    SharedValue<float> speedFactor;   // speedPercent x 0.01
+    SharedValue<int32_t> speedPercent;
+    SharedValue<float> fuzzMs; // largest shift of a pluck time: fuzzy x 250
+    SharedValue<float> fuzzy;
+    SharedValue<bool> rescheduleRequested; // the fuzz changed
+    RandomSource randomSource;             // nextRandom unless a test replaces it
 
 private:
     void pluck(int k);

@@ -50,9 +50,6 @@ public:
     // Fits the players and the mix buffers to the sequencer's vector size and rate.
     void prepareBuffers() override;
 
-    // Reschedules the sequencer under the render lock.
-    void reschedule();
-
     TampuraString strings[kStrings];
     int32_t gaps[kStrings];
     TSP* sequencer;

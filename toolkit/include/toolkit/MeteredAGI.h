@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "toolkit/PeakManager.h"
+#include "toolkit/SharedValue.h"
 
 class MeteredAGI : public PeakManager
 {
@@ -33,8 +34,8 @@ public:
     float channelGains[4];
     int32_t vectorSize;
     float* tempBuffers[2];
-    int16_t outputMode;    // 2: the stereo layouts; also the meter's channel count
-    uint32_t blockCounter; // wraps after 2^32 vectors
+    int16_t outputMode;                 // 2: the stereo layouts; also the meter's channel count
+    SharedValue<uint32_t> blockCounter; // wraps after 2^32 vectors; "ds" reads it meanwhile
     float peaks[4];
     int32_t peakInterval;  // samples between two measurements
     int32_t sampleCounter; // samples since the last one
