@@ -32,7 +32,8 @@ struct Options
 
 struct Event
 {
-    long long sample; // delivered before the first vector starting at or after it
+    bool at_start;    // time 0: delivered before the dsp set-up
+    long long sample; // otherwise before the first vector starting at or after it
     int line;
     t_object* object;
     bool mute;
@@ -179,7 +180,10 @@ public:
                     return fail("unknown object id " + t[2].text);
                 if (mute && (!whole(t[3].text, flag) || (flag != 0 && flag != 1)))
                     return fail("mute takes 1 or 0");
-                Event e{std::llround(time * options.rate), line.number, x, mute, flag == 1, "", {}};
+                Event e{time == 0.0, std::llround(time * options.rate),
+                        line.number, x,
+                        mute,        flag == 1,
+                        "",          {}};
                 if (!mute)
                     message_of(t, e.selector, e.args);
                 events.push_back(e);
@@ -188,7 +192,8 @@ public:
                 return fail("unknown directive " + directive);
         }
         std::stable_sort(events.begin(), events.end(),
-                         [](const Event& a, const Event& b) { return a.sample < b.sample; });
+                         [](const Event& a, const Event& b)
+                         { return a.at_start != b.at_start ? a.at_start : a.sample < b.sample; });
         return true;
     }
 
@@ -259,7 +264,7 @@ int main(int argc, char** argv)
         return 1;
 
     std::size_t next = 0;
-    while (next < builder.events.size() && builder.events[next].sample == 0)
+    while (next < builder.events.size() && builder.events[next].at_start)
         deliver(builder.events[next++]);
     host::run_scheduler();
 

@@ -108,6 +108,24 @@ TEST_F(Runner, MuteAndPrintWithTimestamps)
     EXPECT_NE(r.err.find("post: hosttest~ (test module)"), std::string::npos);
 }
 
+TEST_F(Runner, OnlyMessagesAtTimeZeroComeBeforeTheDspSetUp)
+{
+    // 0.00001 s rounds to sample 0, yet it is a later message: after the set-up.
+    Outcome r = run("object t hosttest~\n"
+                    "object s sink~\n"
+                    "connect t 0 s 0\n"
+                    "send 0.00001 t typed 2 0 late\n"
+                    "send 0 t typed 1 0 first\n",
+                    "-t 0.01");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::size_t first = r.err.find("post: typed 1 0 first");
+    const std::size_t dsp = r.err.find("post: dsp ");
+    const std::size_t late = r.err.find("post: typed 2 0 late");
+    ASSERT_NE(late, std::string::npos) << r.err;
+    EXPECT_LT(first, dsp);
+    EXPECT_LT(dsp, late);
+}
+
 TEST_F(Runner, MalformedPatchesStopBeforeRendering)
 {
     struct Case
