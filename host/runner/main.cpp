@@ -304,8 +304,13 @@ int main(int argc, char** argv)
             for (long i = 0; i < count; ++i)
                 frames[static_cast<std::size_t>(i * channels + c)] = v ? v[i] : 0.0f;
         }
-        if (file)
-            sf_writef_float(file, frames.data(), count);
+        if (file && sf_writef_float(file, frames.data(), count) != count)
+        {
+            std::fprintf(stderr, "%shostrun: cannot write %s: %s\n", progress ? "\n" : "",
+                         options.output.c_str(), sf_strerror(file));
+            sf_close(file);
+            return 1;
+        }
         host::run_scheduler();
         const long long second = (first + count) / static_cast<long long>(options.rate);
         if (progress && second != last_second)
@@ -316,7 +321,10 @@ int main(int argc, char** argv)
     }
     if (progress)
         std::fprintf(stderr, "\n");
-    if (file)
-        sf_close(file);
+    if (file && sf_close(file) != 0)
+    {
+        std::fprintf(stderr, "hostrun: cannot write %s\n", options.output.c_str());
+        return 1;
+    }
     return 0;
 }

@@ -126,6 +126,20 @@ TEST_F(Runner, OnlyMessagesAtTimeZeroComeBeforeTheDspSetUp)
     EXPECT_LT(dsp, late);
 }
 
+TEST_F(Runner, AFileThatCannotBeWrittenWhollyFails)
+{
+    const std::string patch = dir + "/test.patch";
+    std::ofstream(patch) << "object t hosttest~\nobject d dac~ 1\nconnect t 0 d 0\n";
+    // The file may grow to 4 blocks; the render needs far more.
+    const std::string command = "sh -c 'trap \"\" XFSZ; ulimit -f 4; " + std::string(HOSTRUN) +
+                                " " + patch + " --bundles " + HOST_TEST_BUNDLES + " -t 5 -o " +
+                                dir + "/out.wav 2>" + dir + "/err'";
+    const int status = std::system(command.c_str());
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_NE(slurp(dir + "/err").find("hostrun: cannot write " + dir + "/out.wav"),
+              std::string::npos);
+}
+
 TEST_F(Runner, MalformedPatchesStopBeforeRendering)
 {
     struct Case
