@@ -70,8 +70,9 @@ TEST_F(Host, MessagesAreConvertedToTheRegisteredTypes)
         {"typed", {long_atom(3), float_atom(0.5), sym_atom("a")}, "typed 3 0.5 a"},
         {"typed", {float_atom(3.75), long_atom(2), sym_atom("b")}, "typed 3 2 b"},
         {"typed", {}, "typed 0 0 "},
-        {"defaults", {}, "defaults 0 ''"},
-        {"defaults", {long_atom(5), sym_atom("x")}, "defaults 5 'x'"},
+        {"defaults", {}, "defaults 0 0 ''"},
+        {"defaults", {long_atom(5), long_atom(2), sym_atom("x")}, "defaults 5 2 'x'"},
+        {"defaults", {float_atom(-1.5), float_atom(0.25)}, "defaults -1 0.25 ''"},
         {"gimme", {long_atom(1), sym_atom("y"), float_atom(2)}, "gimme gimme 3"},
     };
     for (const Case& c : cases)
