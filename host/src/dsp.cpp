@@ -159,13 +159,11 @@ void gather(t_object* x, long n)
     for (std::size_t i = 0; i < d->in_vectors.size(); ++i)
     {
         std::vector<float>& v = d->in_vectors[i];
-        if (!d->feeds[i].empty())
-            std::copy(d->feeds[i].begin(),
-                      d->feeds[i].begin() +
-                          std::min<long>(n, static_cast<long>(d->feeds[i].size())),
-                      v.begin());
-        else
-            std::fill(v.begin(), v.end(), 0.0f);
+        const std::vector<float>& feed = d->feeds[i];
+        const auto fed =
+            static_cast<std::size_t>(std::min<long>(n, static_cast<long>(feed.size())));
+        std::copy(feed.begin(), feed.begin() + static_cast<std::ptrdiff_t>(fed), v.begin());
+        std::fill(v.begin() + static_cast<std::ptrdiff_t>(fed), v.end(), 0.0f);
     }
     for (const t_host_data::Source& s : d->sources)
         for (long i = 0; i < n; ++i)

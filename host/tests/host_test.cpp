@@ -210,6 +210,21 @@ TEST_F(Host, SignalsIntoOneInletAreSummedAndFeedsCount)
     host::dsp_stop();
 }
 
+TEST_F(Host, AShortFeedIsFollowedBySilence)
+{
+    t_object* a = host::new_object("hosttest~");
+    t_object* x = host::new_object("hosttest~");
+    host::connect(a, 0, x, 0);
+    host::feed_inlet(x, 0, {0.5f, 0.5f}); // half a vector, into a connected inlet
+    host::dsp_start(44100, 4);
+    for (int i = 0; i < 3; ++i)
+        host::dsp_tick();
+    const float* out = host::outlet_vector(x, 0);
+    EXPECT_EQ(out[0], 1.0f + 0.5f + 1.0f);
+    EXPECT_EQ(out[3], 1.0f + 0.0f + 1.0f);
+    host::dsp_stop();
+}
+
 TEST_F(Host, SinkCountsAsAConnection)
 {
     t_object* x = host::new_object("hosttest~");
