@@ -1,12 +1,5 @@
 #include "shruti/ShrutiGenerator.h"
 
-#include <cstring>
-
-#include "DroneRules.h"
-#include "host/console.h"
-#include "platform/vector_ops.h"
-#include "tampura/ParameterRules.h"
-
 namespace
 {
 
@@ -61,29 +54,17 @@ ParameterDescriptor plain(int index, int32_t kind, float defaultValue, const cha
         kind, 0, 0, 0, 0, longName, unit, shortName, static_cast<int16_t>(index), defaultValue};
 }
 
+// The string tunings stand at 15 to 29, the global tuning at 30 to 32.
+const DroneGenerator::Traits kTraits = {"ShrutiGenerator", "Apr 18 2009 21:33:59", -1.0f, 15, 30};
+
 } // namespace
 
 ShrutiGenerator::ShrutiGenerator(long, bool faderEnabled, long version)
-    : mixBuffers{nullptr, nullptr}, quality(2),
-      generalLevel(faderEnabled ? 1.0f : -1.0f), descriptors{}, bypass(false), vectorSize(0),
-      sampleRate(0.0f), mixBufferCapacity(0), generalFaderEnabled(faderEnabled), versionText{},
-      buildDate("Apr 18 2009 21:33:59")
+    : DroneGenerator(kTraits, faderEnabled, version), descriptors{}, sampleRate(0.0f)
 {
-    handler = this;
-    formatVersionText(versionText, sizeof versionText, version);
-    for (ShrutiString& s : strings)
-    {
-        s.renderLock = &renderLock;
-        totalTuning.listeners.append(&s);
-    }
+    for (int k = 0; k < kStrings; ++k)
+        attachString(k, strings[k]);
     fillDescriptors();
-}
-
-ShrutiGenerator::~ShrutiGenerator()
-{
-    delete[] mixBuffers[0];
-    delete[] mixBuffers[1];
-    soundFiles.deleteAll();
 }
 
 void ShrutiGenerator::fillDescriptors()
@@ -113,215 +94,19 @@ void ShrutiGenerator::fillDescriptors()
     descriptors[32] = ranged(32, 50, "Global Tenths", "Global Tenths", "tenths");
 }
 
-// ---- sound files ----
-
-bool ShrutiGenerator::selectFile(long k, const char* fileName)
-{
-    if (!validString(k))
-        return false;
-    return selectSoundFile(soundFiles, strings[k], fileName);
-}
-
-void ShrutiGenerator::activateString(long k)
-{
-    setOn(k, true);
-}
-
-bool ShrutiGenerator::selectFileForAll(const char* fileName)
-{
-    bool any = false;
-    for (int k = 0; k < kStrings; ++k)
-        any = selectFile(k, fileName) || any;
-    return any;
-}
-
-void ShrutiGenerator::activateAllStrings()
-{
-    for (int k = 0; k < kStrings; ++k)
-        activateString(k);
-}
-
-// ---- versions ----
-
-const char* ShrutiGenerator::getVersion()
-{
-    return versionText;
-}
-
-const char* ShrutiGenerator::getBuildDate()
-{
-    return buildDate;
-}
-
-// ---- parameters ----
-
 long ShrutiGenerator::getParameterCount()
 {
     return kParameters;
 }
 
-const char* ShrutiGenerator::getParameterUID(long index)
+const char* ShrutiGenerator::parameterKey(long index) const
 {
-    if (index >= 0 && index < kParameters)
-        return kKeys[index];
-    error("No parameter with index=%d\n", static_cast<int>(index));
-    return "UNKNOWN";
+    return kKeys[index];
 }
 
-long ShrutiGenerator::getParameterIndex(const char* key)
+const char* ShrutiGenerator::stringParameterKey(long index) const
 {
-    for (int i = 0; i < kParameters; ++i)
-        if (key != nullptr && std::strcmp(kKeys[i], key) == 0)
-            return i;
-    error("No parameter with UID=%s\n", key != nullptr ? key : "");
-    return -1;
-}
-
-void ShrutiGenerator::setParameter(long i, float v)
-{
-    if (i == 0)
-        setQuality(parameterToInt(v));
-    else if (i == 1)
-        setGeneralFader(v);
-    else if (i == 2)
-        setSemitones(parameterToInt(v));
-    else if (i == 3)
-        setCents(parameterToInt(v));
-    else if (i == 4)
-        setTenths(parameterToInt(v));
-    else if (i >= 5 && i <= 9)
-        setOn(i - 5, v > 0.5f);
-    else if (i >= 10 && i <= 14)
-        setFader(i - 10, v);
-    else if (i >= 15 && i <= 29)
-    {
-        const long k = (i - 15) / 3;
-        const long r = (i - 15) % 3;
-        if (r == 0)
-            setStringSemitones(k, parameterToInt(v));
-        else if (r == 1)
-            setStringCents(k, parameterToInt(v));
-        else
-            setStringTenths(k, parameterToInt(v));
-    }
-    else if (i == 30)
-        setGlobalSemitones(parameterToInt(v));
-    else if (i == 31)
-        setGlobalCents(parameterToInt(v));
-    else if (i == 32)
-        setGlobalTenths(parameterToInt(v));
-}
-
-float ShrutiGenerator::getParameter(long i)
-{
-    if (i == 0)
-        return static_cast<float>(quality);
-    if (i == 1)
-        return generalLevel;
-    if (i == 2)
-        return static_cast<float>(getSemitones());
-    if (i == 3)
-        return static_cast<float>(getCents());
-    if (i == 4)
-        return static_cast<float>(getTenths());
-    if (i >= 5 && i <= 9)
-        return isOn(i - 5) ? 1.0f : 0.0f;
-    if (i >= 10 && i <= 14)
-        return getFader(i - 10);
-    if (i >= 15 && i <= 29)
-    {
-        const long k = (i - 15) / 3;
-        const long r = (i - 15) % 3;
-        if (r == 0)
-            return static_cast<float>(getStringSemitones(k));
-        if (r == 1)
-            return static_cast<float>(getStringCents(k));
-        return static_cast<float>(getStringTenths(k));
-    }
-    if (i == 30)
-        return static_cast<float>(globalTuning.semitones);
-    if (i == 31)
-        return static_cast<float>(parameterToInt(globalTuning.cents));
-    if (i == 32)
-        return static_cast<float>(globalTuning.tenths);
-    return 0.0f;
-}
-
-void ShrutiGenerator::getParameterDisplay(long i, char* text, size_t size)
-{
-    if (i == 0)
-        displayInteger(text, size, quality);
-    else if (i == 1)
-        displayLinear(text, size, generalLevel);
-    else if ((i >= 2 && i <= 4) || (i >= 15 && i <= 32))
-        displayInteger(text, size, truncateToInt32(getParameter(i)));
-    else if (i >= 5 && i <= 9)
-        displaySwitch(text, size, isOn(i - 5));
-    else if (i >= 10 && i <= 14)
-        displayDecibels(text, size, getFader(i - 10));
-    else
-        displayNothing(text, size);
-}
-
-long ShrutiGenerator::getStringParameterCount()
-{
-    return kStringParameters;
-}
-
-const char* ShrutiGenerator::getStringParameterUID(long index)
-{
-    if (index >= 0 && index < kStringParameters)
-        return kStringKeys[index];
-    error("No parameter string with index=%d\n", static_cast<int>(index));
-    return "UNKNOWN";
-}
-
-long ShrutiGenerator::getStringParameterIndex(const char* key)
-{
-    for (int i = 0; i < kStringParameters; ++i)
-        if (key != nullptr && std::strcmp(kStringKeys[i], key) == 0)
-            return i;
-    error("No parameter with UID=%s\n", key != nullptr ? key : "");
-    return -1;
-}
-
-const char* ShrutiGenerator::getStringParameter(long index)
-{
-    if (!validString(index))
-    {
-        error("Bad index %d for ShrutiGenerator::getStringParameter\n", static_cast<int>(index));
-        return "";
-    }
-    return strings[index].name;
-}
-
-void ShrutiGenerator::setStringParameter(long index, const char* value)
-{
-    if (!validString(index))
-    {
-        error("Bad index %d for ShrutiGenerator::setStringParameter\n", static_cast<int>(index));
-        return;
-    }
-    selectFile(index, value != nullptr ? value : "");
-}
-
-// ---- switches and levels ----
-
-void ShrutiGenerator::setOn(long k, bool on)
-{
-    if (validString(k))
-        strings[k].on = on;
-}
-
-bool ShrutiGenerator::isOn(long k)
-{
-    return validString(k) && strings[k].on;
-}
-
-void ShrutiGenerator::setFader(long k, float level)
-{
-    if (validString(k))
-        strings[k].level = level;
+    return kStringKeys[index];
 }
 
 void ShrutiGenerator::setGeneralFader(float level)
@@ -330,126 +115,9 @@ void ShrutiGenerator::setGeneralFader(float level)
         generalLevel = level;
 }
 
-float ShrutiGenerator::getFader(long k)
-{
-    return validString(k) ? strings[k].level.load() : 0.0f;
-}
-
-float ShrutiGenerator::getGeneralFader()
-{
-    return generalLevel;
-}
-
-// ---- pitch ----
-
-void ShrutiGenerator::setStringSemitones(long k, long value)
-{
-    if (validString(k))
-        setOwnSemitones(strings[k], value);
-}
-
-void ShrutiGenerator::setStringCents(long k, long value)
-{
-    if (validString(k))
-        setOwnCents(strings[k], value);
-}
-
-void ShrutiGenerator::setStringTenths(long k, long value)
-{
-    if (validString(k))
-        setOwnTenths(strings[k], value);
-}
-
-long ShrutiGenerator::getStringSemitones(long k)
-{
-    return validString(k) ? ownSemitones(strings[k]) : 0;
-}
-
-long ShrutiGenerator::getStringCents(long k)
-{
-    return validString(k) ? ownCents(strings[k]) : 0;
-}
-
-long ShrutiGenerator::getStringTenths(long k)
-{
-    return validString(k) ? ownTenths(strings[k]) : 0;
-}
-
-long ShrutiGenerator::getSemitones()
-{
-    return mainTuning.semitones;
-}
-
-long ShrutiGenerator::getCents()
-{
-    return parameterToInt(mainTuning.cents);
-}
-
-long ShrutiGenerator::getTenths()
-{
-    return mainTuning.tenths;
-}
-
-void ShrutiGenerator::setSemitones(long value)
-{
-    setPartSemitones(mainTuning, value, mainTuning, globalTuning, totalTuning);
-}
-
-void ShrutiGenerator::setCents(long value)
-{
-    setPartCents(mainTuning, value, mainTuning, globalTuning, totalTuning);
-}
-
-void ShrutiGenerator::setTenths(long value)
-{
-    setPartTenths(mainTuning, value, mainTuning, globalTuning, totalTuning);
-}
-
-void ShrutiGenerator::setGlobalSemitones(long value)
-{
-    setPartSemitones(globalTuning, value, mainTuning, globalTuning, totalTuning);
-}
-
-void ShrutiGenerator::setGlobalCents(long value)
-{
-    setPartCents(globalTuning, value, mainTuning, globalTuning, totalTuning);
-}
-
-void ShrutiGenerator::setGlobalTenths(long value)
-{
-    setPartTenths(globalTuning, value, mainTuning, globalTuning, totalTuning);
-}
-
-// ---- options ----
-
-void ShrutiGenerator::setQuality(long q)
-{
-    const int32_t v = foldQuality(q);
-    quality = v;
-    for (ShrutiString& s : strings)
-        s.player.quality = static_cast<int16_t>(v);
-}
-
-long ShrutiGenerator::getQuality()
-{
-    return quality;
-}
-
 void ShrutiGenerator::prepareBuffers()
 {
-    if (mixBufferCapacity < vectorSize)
-    {
-        delete[] mixBuffers[0];
-        delete[] mixBuffers[1];
-        mixBuffers[0] = new float[vectorSize];
-        mixBuffers[1] = new float[vectorSize];
-        mixBufferCapacity = vectorSize;
-    }
-    if (vectorSize > 0)
-    {
-        platform::vclear(mixBuffers[0], vectorSize);
-        platform::vclear(mixBuffers[1], vectorSize);
-    }
+    prepareMixBuffers();
     for (ShrutiString& s : strings)
         s.player.prepare(static_cast<short>(vectorSize), sampleRate);
 }

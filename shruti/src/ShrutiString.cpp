@@ -4,7 +4,6 @@
 #include <cstring>
 #include <mutex>
 
-#include "DroneRules.h"
 #include "shruti/SustainLoop.h"
 #include "tampura/TampuraSoundFile.h"
 #include "toolkit/AudioResource.h"
@@ -43,7 +42,7 @@ bool ShrutiString::setSoundFile(TampuraSoundFile* file)
     bool looped = true;
     if (file != nullptr)
     {
-        loadSoundFile(file);
+        file->load();
         if (file->buffer != nullptr && !isBundleName(file->name))
         {
             std::lock_guard<std::mutex> loading(moduleLoadLock());

@@ -1,15 +1,8 @@
 #include "structtext/_fdv.h"
 
-#include <cstdlib>
-#include <cstring>
+_fdv::_fdv(const char* name) : NamedObj(name) {}
 
-_fdv::_fdv(const char* name) : name(name != nullptr ? strdup(name) : nullptr) {}
-
-_fdv::~_fdv()
-{
-    std::free(name);
-    name = nullptr;
-}
+_fdv::~_fdv() = default;
 
 bool _fdv::isTerminal() const
 {

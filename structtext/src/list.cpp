@@ -25,12 +25,13 @@ list* list::sentinel()
     return node;
 }
 
-list* list::fill(list* s, void* item)
+void list::fill(list* s, void* item)
 {
-    list* after = new list;
-    s->next = after;
+    // A node emptied in the middle keeps what follows it: linking a new sentinel
+    // there would drop the rest of the list.
+    if (s->next == nullptr)
+        s->next = new list;
     s->item = item;
-    return after;
 }
 
 void list::append(void* item)
@@ -50,15 +51,16 @@ void list::prepend(void* item)
 
 void list::appendAll(const list& other)
 {
-    // One walk to the end, then each item links on: the same order as one append
-    // per item, without walking the whole list every time.
-    list* s = sentinel();
+    // One append per item, each walk starting where the last one stopped: every
+    // node before it is filled, so the walk from the head would pass the same nodes.
+    list* from = this;
     for (const list* node = &other; node->next != nullptr; node = node->next)
     {
+        list* s = from->sentinel();
         if (s == nullptr)
-            error("Error in list::append, no next for common element");
-        else
-            s = fill(s, node->item);
+            continue;
+        fill(s, node->item);
+        from = s;
     }
 }
 

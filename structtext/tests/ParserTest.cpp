@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
+#include <locale>
 #include <sstream>
 #include <stdexcept>
 #include <streambuf>
@@ -241,6 +243,33 @@ TEST_F(ParserTest, RealsReadTheSameUnderADecimalCommaLocale)
     ASSERT_TRUE(accepted);
     EXPECT_EQ(treeText(driver.result), "a{x=2.5r y=0.125r}");
     delete driver.result;
+}
+
+// Numbers grouped by thousands, as some locales write them: 1.234 for 1234.
+class ThousandsGrouping : public std::numpunct<char>
+{
+protected:
+    char do_thousands_sep() const override { return '.'; }
+    std::string do_grouping() const override { return "\3"; }
+};
+
+// A host may make such a locale the global one of its streams.
+TEST_F(ParserTest, LocationsPrintPlainNumbersUnderAGroupingLocale)
+{
+    const std::locale grouping(std::locale::classic(), new ThousandsGrouping);
+    const std::locale before = std::locale::global(grouping);
+    const std::locale errBefore = std::cerr.imbue(grouping);
+
+    const std::string text = "a {" + std::string(1200, '\n') + std::string(1500, ' ') + "#b }";
+    bool accepted = true;
+    const std::string line = parse(text, "TAALS", &accepted);
+    std::cerr.imbue(errBefore);
+    std::locale::global(before);
+
+    EXPECT_FALSE(accepted);
+    EXPECT_EQ(line, "TAALS:1201.1503: syntax error, unexpected }, expecting { or =\n");
+    ASSERT_EQ(host::console_lines().size(), 1u);
+    EXPECT_EQ(host::console_lines()[0].text, "Illegal character at TAALS:1201.1500: #");
 }
 
 } // namespace

@@ -23,6 +23,8 @@ namespace
 static_assert(!std::is_copy_constructible_v<list> && !std::is_copy_assignable_v<list>);
 static_assert(!std::is_copy_constructible_v<_fdv> && !std::is_copy_assignable_v<_fdv>);
 static_assert(!std::is_copy_constructible_v<_strd> && !std::is_copy_assignable_v<_strd>);
+// Tree nodes are named objects like every other named model object.
+static_assert(std::is_base_of_v<NamedObj, _fdv>);
 
 class ValueTreeTest : public ::testing::Test
 {
@@ -87,21 +89,52 @@ TEST_F(ValueTreeTest, ListOperations)
 
 TEST_F(ValueTreeTest, AppendToABrokenListAddsNothing)
 {
-    int a, b;
+    int a, b, c;
     list broken;
     broken.item = &a; // a filled node without a successor
     broken.append(&b);
-    broken.appendAll(broken);
+    // One message per item appended, none when there is nothing to append.
+    list two;
+    two.append(&b);
+    two.append(&c);
+    broken.appendAll(two);
+    broken.appendAll(list());
+    list out;
+    out.item = &a;
+    _fdvs block("top", nullptr);
+    block.collectFields("x", out);
+    out.item = nullptr;
     EXPECT_EQ(broken.next, nullptr);
     EXPECT_EQ(broken.item, &a);
     const std::vector<host::ConsoleLine> lines = host::console_lines();
-    ASSERT_EQ(lines.size(), 2u);
+    ASSERT_EQ(lines.size(), 3u);
     for (const host::ConsoleLine& line : lines)
     {
         EXPECT_EQ(line.kind, host::ConsoleLine::Error);
         EXPECT_EQ(line.text, "Error in list::append, no next for common element");
     }
     broken.item = nullptr;
+}
+
+TEST_F(ValueTreeTest, AppendFillsAnEmptiedNodeAndKeepsTheRest)
+{
+    int a, b, c, d;
+    list l;
+    l.append(&a);
+    l.prepend(nullptr); // an empty node before a
+    l.append(&b);
+    EXPECT_EQ(items(l), (std::vector<void*>{&b, &a}));
+
+    list holes;
+    holes.append(&d);
+    holes.prepend(nullptr);
+    holes.prepend(&c);
+    ASSERT_EQ(items(holes), (std::vector<void*>{&c, nullptr, &d}));
+    list all;
+    all.appendAll(holes);
+    EXPECT_EQ(items(all), (std::vector<void*>{&c, &d}));
+    expectSentinel(all);
+    EXPECT_TRUE(host::console_lines().empty());
 }
 
 // A block x=1 y=2.5 s="t" n=null b{} x=[second], built as the parser builds it.

@@ -1,121 +1,36 @@
 #include "tampura/TampuraGenerator.h"
 
-#include <cstring>
-#include <new>
+#include <mutex>
 
-#include "platform/vector_ops.h"
 #include "tampura/ParameterRules.h"
 #include "tampura/TSP.h"
 
 namespace
 {
 
-// Names compare as texts; a missing name is the empty text.
-bool sameName(const char* a, const char* b)
-{
-    return strcmp(a != nullptr ? a : "", b != nullptr ? b : "") == 0;
-}
+// The string tunings stand at 20 to 34, after the gaps; the global tuning at 37 to 39.
+const DroneGenerator::Traits kTraits = {"TampuraGenerator", "Apr 18 2009 21:33:47", 1.0f, 20, 37};
 
 } // namespace
 
 TampuraGenerator::TampuraGenerator(long, bool faderEnabled, long version)
-    : VstProgramManager(static_cast<VstParameterHandler*>(this)), mixBuffers{nullptr, nullptr},
-      quality(2), gaps{}, generalLevel(1.0f), sequencer(new TSP()), descriptors{}, bypass(false),
-      vectorSize(0), mixBufferCapacity(0), generalFaderEnabled(faderEnabled), versionText{},
-      buildDate("Apr 18 2009 21:33:47")
+    : DroneGenerator(kTraits, faderEnabled, version), gaps{}, sequencer(new TSP()), descriptors{}
 {
     seedRandomOnce();
-    formatVersionText(versionText, sizeof versionText, version);
     for (int k = 0; k < kStrings; ++k)
     {
-        strings[k].renderLock = &renderLock;
-        totalTuning.listeners.append(&strings[k]);
+        attachString(k, strings[k]);
         sequencer->strings[k] = &strings[k];
         gaps[k] = 1000;
         sequencer->gaps[k] = 1000;
         sequencer->schedule();
     }
-    generalLevel = 1.0f;
     fillDescriptors();
 }
 
 TampuraGenerator::~TampuraGenerator()
 {
-    delete[] mixBuffers[0];
-    delete[] mixBuffers[1];
     delete sequencer;
-    soundFiles.deleteAll();
-}
-
-// ---- sound files ----
-
-TampuraSoundFile* TampuraGenerator::findSoundFile(const char* fileName)
-{
-    for (auto* node = soundFiles.first(); node != nullptr; node = node->next)
-        if (node->item != nullptr && sameName(node->item->name, fileName))
-            return node->item;
-    return nullptr;
-}
-
-bool TampuraGenerator::selectFile(long k, const char* fileName)
-{
-    if (!validString(k))
-        return false;
-    TampuraString& s = strings[k];
-    TampuraSoundFile* file = findSoundFile(fileName);
-    if (file == nullptr)
-    {
-        file = new TampuraSoundFile(fileName);
-        soundFiles.prepend(file);
-    }
-    // Raised before the old count is lowered: selecting the current file again
-    // releases nothing.
-    ++file->refCount;
-
-    // The old file is found by the whole name the string took, not by its cut copy.
-    TampuraSoundFile* old = findSoundFile(s.selectedName());
-    bool releaseOld = false;
-    if (old != nullptr)
-    {
-        --old->refCount;
-        releaseOld = old->refCount == 0 && old->loadTried;
-    }
-    const bool loaded = s.setSoundFile(file);
-    // No string points at the old samples any more: the swap happened under the lock.
-    if (releaseOld)
-        old->release();
-    return loaded;
-}
-
-void TampuraGenerator::activateString(long k)
-{
-    setOn(k, true);
-}
-
-bool TampuraGenerator::selectFileForAll(const char* fileName)
-{
-    bool any = false;
-    for (int k = 0; k < kStrings; ++k)
-        any = selectFile(k, fileName) || any;
-    return any;
-}
-
-void TampuraGenerator::activateAllStrings()
-{
-    for (int k = 0; k < kStrings; ++k)
-        activateString(k);
-}
-
-// ---- versions ----
-
-const char* TampuraGenerator::getVersion()
-{
-    return versionText;
-}
-
-const char* TampuraGenerator::getBuildDate()
-{
-    return buildDate;
 }
 
 // ---- switches and levels ----
@@ -128,38 +43,17 @@ void TampuraGenerator::reschedule()
 
 void TampuraGenerator::setOn(long k, bool on)
 {
+    DroneGenerator::setOn(k, on);
     if (!validString(k))
         return;
-    strings[k].on = on;
     std::lock_guard<std::mutex> guard(renderLock);
     sequencer->enabled[k] = on;
     sequencer->schedule();
 }
 
-bool TampuraGenerator::isOn(long k)
-{
-    return validString(k) && strings[k].on;
-}
-
-void TampuraGenerator::setFader(long k, float level)
-{
-    if (validString(k))
-        strings[k].level = level;
-}
-
 void TampuraGenerator::setGeneralFader(float level)
 {
     generalLevel = generalFaderEnabled ? level : 1.0f;
-}
-
-float TampuraGenerator::getFader(long k)
-{
-    return validString(k) ? strings[k].level.load() : 0.0f;
-}
-
-float TampuraGenerator::getGeneralFader()
-{
-    return generalLevel;
 }
 
 // ---- the pluck cycle ----
@@ -206,128 +100,7 @@ float TampuraGenerator::getFuzzy()
     return sequencer->fuzzy;
 }
 
-// ---- pitch ----
-
-void TampuraGenerator::setTotalSemitones()
-{
-    totalTuning.setSemitones(static_cast<int16_t>(mainTuning.semitones + globalTuning.semitones));
-}
-
-void TampuraGenerator::setTotalCents()
-{
-    totalTuning.setCents(mainTuning.cents + globalTuning.cents);
-}
-
-void TampuraGenerator::setTotalTenths()
-{
-    totalTuning.setTenths(static_cast<int16_t>(mainTuning.tenths + globalTuning.tenths));
-}
-
-void TampuraGenerator::setSemitones(long value)
-{
-    mainTuning.setSemitones(static_cast<int16_t>(value));
-    setTotalSemitones();
-}
-
-void TampuraGenerator::setCents(long value)
-{
-    mainTuning.setCents(static_cast<float>(value));
-    setTotalCents();
-}
-
-void TampuraGenerator::setTenths(long value)
-{
-    mainTuning.setTenths(static_cast<int16_t>(value));
-    setTotalTenths();
-}
-
-void TampuraGenerator::setGlobalSemitones(long value)
-{
-    globalTuning.setSemitones(static_cast<int16_t>(value));
-    setTotalSemitones();
-}
-
-void TampuraGenerator::setGlobalCents(long value)
-{
-    globalTuning.setCents(static_cast<float>(value));
-    setTotalCents();
-}
-
-void TampuraGenerator::setGlobalTenths(long value)
-{
-    globalTuning.setTenths(static_cast<int16_t>(value));
-    setTotalTenths();
-}
-
-void TampuraGenerator::setStringSemitones(long k, long value)
-{
-    if (!validString(k))
-        return;
-    strings[k].tuning.setSemitones(static_cast<int16_t>(value));
-    strings[k].applyPitch();
-}
-
-void TampuraGenerator::setStringCents(long k, long value)
-{
-    if (!validString(k))
-        return;
-    strings[k].tuning.setCents(static_cast<float>(static_cast<int16_t>(value)));
-    strings[k].applyPitch();
-}
-
-void TampuraGenerator::setStringTenths(long k, long value)
-{
-    if (!validString(k))
-        return;
-    strings[k].tuning.setTenths(static_cast<int16_t>(value));
-    strings[k].applyPitch();
-}
-
-long TampuraGenerator::getStringSemitones(long k)
-{
-    return validString(k) ? strings[k].tuning.semitones : 0;
-}
-
-long TampuraGenerator::getStringCents(long k)
-{
-    // String cents come from 16 bits, so truncation stays in range.
-    return validString(k) ? static_cast<int16_t>(strings[k].tuning.cents) : 0;
-}
-
-long TampuraGenerator::getStringTenths(long k)
-{
-    return validString(k) ? strings[k].tuning.tenths : 0;
-}
-
-long TampuraGenerator::getSemitones()
-{
-    return mainTuning.semitones;
-}
-
-long TampuraGenerator::getCents()
-{
-    return parameterToInt(mainTuning.cents);
-}
-
-long TampuraGenerator::getTenths()
-{
-    return mainTuning.tenths;
-}
-
-// ---- options ----
-
-void TampuraGenerator::setQuality(long q)
-{
-    const int32_t v = q == 1 ? 1 : q == 2 ? 2 : 0;
-    quality = v;
-    for (TampuraString& s : strings)
-        s.player.quality = static_cast<int16_t>(v);
-}
-
-long TampuraGenerator::getQuality()
-{
-    return quality;
-}
+// ---- buffers ----
 
 void TampuraGenerator::prepareBuffers()
 {
@@ -338,17 +111,5 @@ void TampuraGenerator::prepareBuffers()
             s->player.prepare(static_cast<short>(sequencer->vectorSize),
                               static_cast<float>(sequencer->sampleRate));
     }
-    if (mixBufferCapacity < vectorSize)
-    {
-        delete[] mixBuffers[0];
-        delete[] mixBuffers[1];
-        mixBuffers[0] = new float[vectorSize];
-        mixBuffers[1] = new float[vectorSize];
-        mixBufferCapacity = vectorSize;
-    }
-    if (vectorSize > 0)
-    {
-        platform::vclear(mixBuffers[0], vectorSize);
-        platform::vclear(mixBuffers[1], vectorSize);
-    }
+    prepareMixBuffers();
 }

@@ -1,6 +1,14 @@
 #include "tampura/TampuraSoundFile.h"
 
+#include "host/console.h"
+#include "toolkit/AudioResource.h"
 #include "toolkit/BufferAudio.h"
+
+std::mutex& moduleLoadLock()
+{
+    static std::mutex lock;
+    return lock;
+}
 
 TampuraSoundFile::TampuraSoundFile(const char* name)
     : NamedObj(name), buffer(nullptr), loadTried(false), refCount(0)
@@ -10,6 +18,24 @@ TampuraSoundFile::TampuraSoundFile(const char* name)
 TampuraSoundFile::~TampuraSoundFile()
 {
     delete buffer;
+}
+
+bool TampuraSoundFile::load()
+{
+    if (!loadTried)
+    {
+        if (name != nullptr && name[0] != '\0')
+        {
+            std::lock_guard<std::mutex> loading(moduleLoadLock());
+            AudioResource resource(name);
+            if (resource.loaded)
+                buffer = resource.buffer;
+            else
+                error("TampuraSoundFile resource \"%s\" not found", name);
+        }
+        loadTried = true;
+    }
+    return buffer != nullptr;
 }
 
 void TampuraSoundFile::release()

@@ -3,17 +3,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "host/console.h"
 #include "tampura/TampuraSoundFile.h"
 #include "toolkit/AudioResource.h"
 #include "toolkit/AudioResourceCache.h"
 #include "toolkit/BufferAudio.h"
-
-std::mutex& moduleLoadLock()
-{
-    static std::mutex lock;
-    return lock;
-}
 
 TampuraString::TampuraString() : on(false), level(0.5f), ratio(1.0f), name{}, renderLock(nullptr) {}
 
@@ -66,19 +59,7 @@ bool TampuraString::setSoundFile(TampuraSoundFile* file)
         return false;
     }
     setName(file->name);
-    if (!file->loadTried)
-    {
-        if (name[0] != '\0')
-        {
-            std::lock_guard<std::mutex> loading(moduleLoadLock());
-            AudioResource resource(file->name);
-            if (resource.loaded)
-                file->buffer = resource.buffer;
-            else
-                error("TampuraSoundFile resource \"%s\" not found", file->name);
-        }
-        file->loadTried = true;
-    }
+    file->load();
     swapSound(file->buffer, false);
     return file->buffer != nullptr;
 }

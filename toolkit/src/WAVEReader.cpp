@@ -115,62 +115,17 @@ bool WAVEReader::readHeader(BufferAudio* b)
                       static_cast<int>(static_cast<uint32_t>(requested)));
                 return false;
             }
-            uint32_t count = static_cast<uint32_t>(b->sampleCount);
-            if (!readSamples(&count, b->mono, b->right))
-                return false;
-            b->loaded = true;
-            return true;
+            return readAllSamples(b);
         }
         else
-        {
-            skip(n);
-            if (n & 1)
-                skip(1);
-        }
+            skipChunk(n);
     }
 }
 
 bool WAVEReader::readSamples(uint32_t* count, float* first, float* second)
 {
-    unsigned char bytes[3];
-    const uint32_t frameWidth = channels;
-    uint32_t position = 0;
-    if (bitsPerSample == 16)
-    {
-        while (*count > 0 && dataBytes >= 2)
-        {
-            if (!readBytes(bytes, 2))
-                return false;
-            dataBytes -= 2;
-            --*count;
-            const float value = static_cast<float>(static_cast<int16_t>(le16(bytes))) / 32768.0f;
-            if (position == 0)
-                *first++ = value;
-            else if (position == 1)
-                *second++ = value;
-            if (++position >= frameWidth)
-                position = 0;
-        }
-        return true;
-    }
-    if (bitsPerSample == 24)
-    {
-        while (*count > 0 && dataBytes >= 3)
-        {
-            if (!readBytes(bytes, 3))
-                return false;
-            dataBytes -= 3;
-            --*count;
-            const float value = static_cast<float>(le24(bytes)) / 8388608.0f;
-            if (position == 0)
-                *first++ = value;
-            else if (position == 1)
-                *second++ = value;
-            if (++position >= frameWidth)
-                position = 0;
-        }
-        return true;
-    }
+    if (bitsPerSample == 16 || bitsPerSample == 24)
+        return readPcmSamples(count, first, second, true);
     error("Can't read file or resource %s because sample size of %d bits is not recognized\n",
           fileName, static_cast<int>(bitsPerSample));
     return false;

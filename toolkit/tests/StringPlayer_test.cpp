@@ -133,6 +133,67 @@ TEST(StringPlayerKernels, ReproduceTheirPolynomials)
     }
 }
 
+// Bit-exact outputs worked out from the kernels' formulas: each row's last bit
+// changes if its arithmetic does (precision, a constant, an order of operations).
+TEST(StringPlayerKernels, KeepTheirArithmeticToTheLastBit)
+{
+    struct Row
+    {
+        int quality;
+        int i;           // the frame the position lies in
+        float frames[6]; // frames i .. i + 5; the rest of the sound is 0
+        double position;
+        float out;
+        const char* shows;
+    } rows[] = {
+        {0, 0, {0x1.24692ep-2f, -0x1.cf6e08p-1f}, 0.400390625, -0x1.878c18p-3f, "single precision"},
+        {0,
+         1974,
+         {0x1.7b750ap-3f, -0x1.7a7272p-1f},
+         1974.915944811731,
+         -0x1.52a376p-1f,
+         "x and i each made float"},
+        {1,
+         0,
+         {-0x1.b85f56p-2f, -0x1.25e02ap-2f, 0x1.981166p-2f, 0x1.25488cp-1f},
+         0.5,
+         0x1.b8c4acp-5f,
+         "no fused multiply-add"},
+        {1,
+         0,
+         {0x1.657ec2p-1f, -0x1.f0944ap-2f, 0x1.e7dfaap-1f, -0x1.a01aa4p-3f},
+         0.5,
+         0x1.dbb266p-3f,
+         "c1 = ((p1 - p0) - c3) - c2"},
+        {2,
+         0,
+         {0x1.f7c0e2p-1f, 0x1.32277p-1f, -0x1.d2e9b8p-1f, 0x1.b2fb3ep-1f, -0x1.b35458p-1f,
+          0x1.7830f6p-1f},
+         0.5,
+         0x1.0ddf2ep-7f,
+         "0.41666666666666663, not the nearest double of 5/12"},
+        {2,
+         0,
+         {-0x1.8ae234p-3f, -0x1.a53b6cp-1f, 0x1.471842p-5f, -0x1.664baep-1f, -0x1.768c6p-1f,
+          -0x1.574a8cp-2f},
+         0.142578125,
+         0x1.c9679ep-17f,
+         "A summed from left to right"},
+    };
+    for (const Row& row : rows)
+    {
+        auto b = makeSound(row.i + 8, 1, kThreeQuarters,
+                           [&](int, int k)
+                           { return k >= row.i && k < row.i + 6 ? row.frames[k - row.i] : 0.0f; });
+        StringPlayer p;
+        start(p, b.get(), row.quality);
+        p.position = row.position;
+        float out;
+        ASSERT_EQ(p.render(false, &out, nullptr, 1), 1);
+        EXPECT_EQ(out, row.out) << row.shows;
+    }
+}
+
 // Past the region's last frame the kernels read on from the region's first.
 TEST(StringPlayerKernels, CircularNeighboursAtTheRegionEnd)
 {

@@ -1,14 +1,16 @@
 // A node of the value tree that the struct text reader builds: a named field value.
 #pragma once
 
-// Its only data is an owned copy of its name (null allowed). The kinds are told
-// apart by the tests below and the typed getters of _fdvt, so writers of trees
-// can walk any tree through the public fields without knowing the reader.
-class _fdv
+#include "toolkit/NamedObj.h"
+
+// Its only data is the owned copy of its name (null allowed) that it inherits. The
+// kinds are told apart by the tests below and the typed getters of _fdvt, so writers
+// of trees can walk any tree through the public fields without knowing the reader.
+class _fdv : public NamedObj
 {
 public:
     explicit _fdv(const char* name);
-    virtual ~_fdv();
+    ~_fdv() override;
 
     // The name is owned: a copy would free it twice.
     _fdv(const _fdv&) = delete;
@@ -16,6 +18,4 @@ public:
 
     virtual bool isTerminal() const;
     virtual bool isStruct() const;
-
-    char* name;
 };

@@ -16,7 +16,8 @@ public:
     list(const list&) = delete;
     list& operator=(const list&) = delete;
 
-    // Fills the sentinel and links a new one after it.
+    // Fills the first node without an item (the sentinel unless one was emptied),
+    // with a sentinel after it.
     void append(void* item);
     // Puts item first.
     void prepend(void* item);
@@ -29,11 +30,12 @@ public:
     void* item;
 
 private:
-    // The sentinel at the end, or null (with a console error) when the chain is
-    // broken by a filled node that has no successor.
+    // The first node from this one without an item (normally the sentinel), or
+    // null (with a console error) when a filled node without a successor breaks the
+    // chain before it.
     list* sentinel();
-    // Stores item in the sentinel s and returns the new sentinel after it.
-    static list* fill(list* s, void* item);
+    // Stores item in s, the first node without one, with a sentinel after it.
+    static void fill(list* s, void* item);
     void deleteNodes();
 };
 

@@ -44,9 +44,9 @@ inline std::ostream& operator<<(std::ostream& out, const location& loc)
         (loc.begin.filename == nullptr || *loc.begin.filename != *last.filename))
         out << '-' << last;
     else if (loc.begin.line != last.line)
-        out << '-' << last.line << '.' << last.column;
+        out << '-' << std::to_string(last.line) << '.' << std::to_string(last.column);
     else if (loc.begin.column != last.column)
-        out << '-' << last.column;
+        out << '-' << std::to_string(last.column);
     return out;
 }
 

@@ -45,12 +45,13 @@ private:
     }
 };
 
-// "name:L.C", or "L.C" without a name.
+// "name:L.C", or "L.C" without a name. The numbers are written as plain digits,
+// whatever locale the stream carries (a grouping locale would write 1.234 for 1234).
 inline std::ostream& operator<<(std::ostream& out, const position& p)
 {
     if (p.filename != nullptr)
         out << *p.filename << ':';
-    return out << p.line << '.' << p.column;
+    return out << std::to_string(p.line) << '.' << std::to_string(p.column);
 }
 
 } // namespace structFileReader

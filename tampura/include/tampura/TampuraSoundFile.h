@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 
 #include "toolkit/NamedObj.h"
 
@@ -16,6 +17,9 @@ public:
     // Destroys the samples if loaded.
     ~TampuraSoundFile() override;
 
+    // Loads the samples unless a load was tried since the file was made or released;
+    // a failed load posts the not-found message. True when the file has samples.
+    bool load();
     // Back to unloaded: the samples go and the next taker loads the file again.
     void release();
 
@@ -23,3 +27,6 @@ public:
     bool loadTried;      // since the file was made or last released
     int32_t refCount;    // string selections that hold the file
 };
+
+// Loads of one module never overlap: they share the module's readers.
+std::mutex& moduleLoadLock();

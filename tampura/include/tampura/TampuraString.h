@@ -5,13 +5,13 @@
 #include <mutex>
 #include <string>
 
+#include "tampura/TampuraSoundFile.h"
 #include "toolkit/SharedValue.h"
 #include "toolkit/StringPlayer.h"
 #include "toolkit/TuningGroup.h"
 #include "toolkit/TuningListener.h"
 
 class BufferAudio;
-class TampuraSoundFile;
 
 class TampuraString : public TuningListener
 {
@@ -54,6 +54,3 @@ protected:
 private:
     std::string selectedName_;
 };
-
-// Loads of one module never overlap: they share the module's readers.
-std::mutex& moduleLoadLock();

@@ -1,29 +1,12 @@
-// The AIFF reader over a stdio stream, read in blocks through an inline buffer.
+// The AIFF reader over a stdio stream.
 #pragma once
 
-#include <cstdio>
-#include <mutex>
-
 #include "toolkit/AIFFReader.h"
+#include "toolkit/StdioReader.h"
 
-class AIFFReader_File : public AIFFReader
+class AIFFReader_File : public StdioReader<AIFFReader>
 {
 public:
-    AIFFReader_File();
-    ~AIFFReader_File() override;
-
-    void resetBuffer() override;
-    void fillBuffer() override;
-    void skip(uint32_t n) override;
-    // Loads through one reader never overlap: a second caller waits for the first.
-    bool open(const char* path, BufferAudio* b) override;
-    bool close() override;
-
     // The module's reader, made at static initialisation and never destroyed.
     static AIFFReader_File& moduleReader();
-
-private:
-    unsigned char readBuffer[65536];
-    FILE* file;
-    std::mutex loadLock;
 };

@@ -31,6 +31,13 @@ public:
     bool readBytes(void* destination, uint32_t n);
 
 protected:
+    // Fills the allocated b from the data chunk and marks it loaded.
+    bool readAllSamples(BufferAudio* b);
+    // Passes over a chunk of n bytes and the pad byte that follows an odd size.
+    void skipChunk(uint32_t n);
+    // The 16- and 24-bit integer samples of the data chunk, for readSamples.
+    bool readPcmSamples(uint32_t* count, float* first, float* second, bool littleEndian);
+
     unsigned char* buffer;
     uint32_t available;
     uint32_t offset;

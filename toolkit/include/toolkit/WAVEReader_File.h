@@ -1,29 +1,12 @@
-// The WAVE reader over a stdio stream, read in blocks through an inline buffer.
+// The WAVE reader over a stdio stream.
 #pragma once
 
-#include <cstdio>
-#include <mutex>
-
+#include "toolkit/StdioReader.h"
 #include "toolkit/WAVEReader.h"
 
-class WAVEReader_File : public WAVEReader
+class WAVEReader_File : public StdioReader<WAVEReader>
 {
 public:
-    WAVEReader_File();
-    ~WAVEReader_File() override;
-
-    void resetBuffer() override;
-    void fillBuffer() override;
-    void skip(uint32_t n) override;
-    // Loads through one reader never overlap: a second caller waits for the first.
-    bool open(const char* path, BufferAudio* b) override;
-    bool close() override;
-
     // The module's reader, made at static initialisation and never destroyed.
     static WAVEReader_File& moduleReader();
-
-private:
-    unsigned char readBuffer[65536];
-    FILE* file;
-    std::mutex loadLock;
 };

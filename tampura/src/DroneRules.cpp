@@ -1,10 +1,6 @@
-#include "DroneRules.h"
+#include "tampura/DroneRules.h"
 
 #include <cstring>
-#include <mutex>
-
-#include "host/console.h"
-#include "toolkit/AudioResource.h"
 
 namespace
 {
@@ -15,7 +11,7 @@ bool sameName(const char* a, const char* b)
     return std::strcmp(a != nullptr ? a : "", b != nullptr ? b : "") == 0;
 }
 
-TampuraSoundFile* findSoundFile(PtrList<TampuraSoundFile>& files, const char* fileName)
+TampuraSoundFile* findSoundFile(SoundFileList& files, const char* fileName)
 {
     for (auto* node = files.first(); node != nullptr; node = node->next)
         if (node->item != nullptr && sameName(node->item->name, fileName))
@@ -25,25 +21,7 @@ TampuraSoundFile* findSoundFile(PtrList<TampuraSoundFile>& files, const char* fi
 
 } // namespace
 
-bool loadSoundFile(TampuraSoundFile* file)
-{
-    if (!file->loadTried)
-    {
-        if (file->name != nullptr && file->name[0] != '\0')
-        {
-            std::lock_guard<std::mutex> loading(moduleLoadLock());
-            AudioResource resource(file->name);
-            if (resource.loaded)
-                file->buffer = resource.buffer;
-            else
-                error("TampuraSoundFile resource \"%s\" not found", file->name);
-        }
-        file->loadTried = true;
-    }
-    return file->buffer != nullptr;
-}
-
-bool selectSoundFile(PtrList<TampuraSoundFile>& files, TampuraString& s, const char* fileName)
+bool selectSoundFile(SoundFileList& files, TampuraString& s, const char* fileName)
 {
     TampuraSoundFile* file = findSoundFile(files, fileName);
     if (file == nullptr)
@@ -54,6 +32,8 @@ bool selectSoundFile(PtrList<TampuraSoundFile>& files, TampuraString& s, const c
     // Raised before the old count is lowered: selecting the current file again
     // releases nothing.
     ++file->refCount;
+
+    // The old file is found by the whole name the string took, not by its cut copy.
     TampuraSoundFile* old = findSoundFile(files, s.selectedName());
     bool releaseOld = false;
     if (old != nullptr)

@@ -1,5 +1,5 @@
-// Rules the shruti generator follows exactly as the tampura generator does: sound
-// file selection and loading, the tuning groups, the quality folding.
+// The rules every drone generator follows over its strings: choosing a string's
+// sound from the generator's shared files, the tuning groups, the quality folding.
 #pragma once
 
 #include <cstdint>
@@ -9,14 +9,12 @@
 #include "toolkit/PtrList.h"
 #include "toolkit/TuningGroup.h"
 
-// Loads file's samples unless a load was tried since it was made or released; posts
-// the not-found message when the load fails. True when the file has samples.
-bool loadSoundFile(TampuraSoundFile* file);
+using SoundFileList = PtrList<TampuraSoundFile>;
 
 // Selects the file named fileName for string: found in files by name or made at
 // their front, counted, given to the string's setSoundFile; the file the string
 // held before is released when no selection holds it any more.
-bool selectSoundFile(PtrList<TampuraSoundFile>& files, TampuraString& string, const char* fileName);
+bool selectSoundFile(SoundFileList& files, TampuraString& string, const char* fileName);
 
 // Sets one component of part (the main or the global group), then the same
 // component of total to main + global, each by the group rule.

@@ -1,0 +1,155 @@
+// What the drone generators have in common: five strings under a main, a global and
+// a total tuning, a general level, one interpolation quality, the mix buffers and the
+// shared sound files, and the rules of the float and string parameters that every
+// generator has. A generator gives its strings, its keys and where its tuning
+// parameters stand, and handles the parameters of its own.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+
+#include "tampura/DroneRules.h"
+#include "tampura/TampuraString.h"
+#include "toolkit/FaderListener.h"
+#include "toolkit/NotePitchListener.h"
+#include "toolkit/OnOffListener.h"
+#include "toolkit/OptionChangeListener.h"
+#include "toolkit/SelectFileListener.h"
+#include "toolkit/SharedValue.h"
+#include "toolkit/TuningGroup.h"
+#include "toolkit/VstParameterHandler.h"
+#include "toolkit/VstProgramManager.h"
+
+class DroneGenerator : public SelectFileListener,
+                       public OnOffListener,
+                       public FaderListener,
+                       public NotePitchListener,
+                       public OptionChangeListener,
+                       public VstParameterHandler,
+                       public VstProgramManager
+{
+public:
+    static const int kStrings = 5;
+    static const int kStringParameters = 5;
+
+    // What tells one generator from another in the shared rules.
+    struct Traits
+    {
+        const char* className; // named by the string parameters' messages
+        const char* buildDate;
+        float disabledGeneralLevel; // the general level when made with the fader disabled
+        // The float parameters 0 to 14 are the same everywhere; these two blocks move.
+        int firstStringTuning; // 15: string k's semitones, cents and tenths from 3k on
+        int firstGlobalTuning; // 3: the global semitones, cents and tenths
+    };
+
+    DroneGenerator(const Traits& traits, bool generalFaderEnabled, long version);
+    // Frees the mix buffers and deletes the sound files with their samples.
+    ~DroneGenerator() override;
+
+    DroneGenerator(const DroneGenerator&) = delete;
+    DroneGenerator& operator=(const DroneGenerator&) = delete;
+
+    // String numbers run from 0 to 4; any other changes nothing, and the getters
+    // give 0 or false.
+    static bool validString(long k) { return k >= 0 && k < kStrings; }
+
+    // ---- sound files ----
+    bool selectFile(long string, const char* fileName) override;
+    void activateString(long string) override;
+    bool selectFileForAll(const char* fileName) override;
+    void activateAllStrings() override;
+
+    // ---- versions ----
+    const char* getVersion() override;
+    const char* getBuildDate() override;
+
+    // ---- parameters ----
+    const char* getParameterUID(long index) override;
+    long getParameterIndex(const char* key) override;
+    void setParameter(long index, float value) override;
+    float getParameter(long index) override;
+    // The parameter's value as a host shows it, in text of size bytes.
+    virtual void getParameterDisplay(long index, char* text, size_t size);
+    long getStringParameterCount() override;
+    const char* getStringParameterUID(long index) override;
+    long getStringParameterIndex(const char* key) override;
+    const char* getStringParameter(long index) override;
+    void setStringParameter(long index, const char* value) override;
+
+    // ---- switches and levels ----
+    void setOn(long string, bool on) override;
+    bool isOn(long string) override;
+    void setFader(long string, float level) override;
+    float getFader(long string) override;
+    float getGeneralFader() override;
+
+    // ---- pitch ----
+    void setStringSemitones(long string, long semitones) override;
+    void setStringCents(long string, long cents) override;
+    void setStringTenths(long string, long tenths) override;
+    long getStringSemitones(long string) override;
+    long getStringCents(long string) override;
+    long getStringTenths(long string) override;
+    long getSemitones() override;
+    long getCents() override;
+    long getTenths() override;
+    // The main and the global tuning; each change sets the total's same component.
+    void setSemitones(long v) override { tune(setPartSemitones, mainTuning, v); }
+    void setCents(long v) override { tune(setPartCents, mainTuning, v); }
+    void setTenths(long v) override { tune(setPartTenths, mainTuning, v); }
+    void setGlobalSemitones(long v) { tune(setPartSemitones, globalTuning, v); }
+    void setGlobalCents(long v) { tune(setPartCents, globalTuning, v); }
+    void setGlobalTenths(long v) { tune(setPartTenths, globalTuning, v); }
+
+    // ---- options ----
+    void setQuality(long quality) override;
+    long getQuality() override;
+    // Fits the players and the mix buffers to the vector size and the sample rate.
+    virtual void prepareBuffers() = 0;
+
+    float* mixBuffers[2];
+    SharedValue<int32_t> quality;
+    TuningGroup mainTuning;
+    TuningGroup globalTuning;
+    TuningGroup totalTuning; // main + global, per component
+    SharedValue<float> generalLevel;
+    SoundFileList soundFiles;
+    SharedValue<bool> bypass;
+    int32_t vectorSize;
+    int32_t mixBufferCapacity;
+    bool generalFaderEnabled;
+    char versionText[256];
+    const char* buildDate;
+    // Held by the audio thread while it renders the strings; the message thread
+    // takes it to swap a string's sound.
+    std::mutex renderLock;
+
+protected:
+    // Makes s string k: it renders under renderLock and follows the total tuning.
+    void attachString(int k, TampuraString& s);
+    TampuraString& voice(long k) { return *voices_[k]; }
+    // Grows the mix buffers to vectorSize (they never shrink) and clears them.
+    void prepareMixBuffers();
+
+    // The key of float parameter index, from 0 to getParameterCount() - 1.
+    virtual const char* parameterKey(long index) const = 0;
+    // The key of string parameter index, from 0 to 4.
+    virtual const char* stringParameterKey(long index) const = 0;
+
+private:
+    using PartRule = void (*)(TuningGroup& part, long value, const TuningGroup& main,
+                              const TuningGroup& global, TuningGroup& total);
+    void tune(PartRule rule, TuningGroup& part, long value)
+    {
+        rule(part, value, mainTuning, globalTuning, totalTuning);
+    }
+
+    bool inStringTuning(long index) const;
+    bool inGlobalTuning(long index) const;
+    long findKey(const char* key, bool stringParameter);
+
+    const Traits traits_;
+    TampuraString* voices_[kStrings];
+};
