@@ -180,10 +180,13 @@ public:
                     return fail("unknown object id " + t[2].text);
                 if (mute && (!whole(t[3].text, flag) || (flag != 0 && flag != 1)))
                     return fail("mute takes 1 or 0");
-                Event e{time == 0.0, std::llround(time * options.rate),
-                        line.number, x,
-                        mute,        flag == 1,
-                        "",          {}};
+                Event e{};
+                e.at_start = time == 0.0;
+                e.sample = std::llround(time * options.rate);
+                e.line = line.number;
+                e.object = x;
+                e.mute = mute;
+                e.disabled = flag == 1;
                 if (!mute)
                     message_of(t, e.selector, e.args);
                 events.push_back(e);
