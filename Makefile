@@ -34,7 +34,7 @@ bench: build
 	@cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
 
-format:
+format: deps
 	@git ls-files '*.cpp' '*.h' '*.hpp' | xargs clang-format -i
 
 clean:

@@ -1,15 +1,16 @@
 # add_vindrasol_plugin(<target> NAME <class name> IDENTIFIER <bundle id>
 #                      SOURCES <main.cpp ...> [LIBRARIES ...] [RESOURCES <files...>]
 #                      [RESOURCE_TARGETS <targets that make the resources>]
-#                      [BUNDLES_DIR <folder, for test-only bundles>])
+#                      [BUNDLES_DIR <folder, for test-only bundles>]
+#                      [WITHOUT_MAIN (a test module that must fail to load)])
 #
 # Builds a plug-in module into its bundle folder bundles/<name>/: the module file
 # <name>.so, the file "identifier" holding the bundle identifier, and Resources/.
-# Only `main` is exported. The module defines
+# Only `main` is exported (the test <target>_exports checks it). The module defines
 #   const char* const kPluginBundleIdentifier
 # (the build setting PluginBundleIdentifier) for the shared code's bundle lookup.
 function(add_vindrasol_plugin target)
-    cmake_parse_arguments(P "" "NAME;IDENTIFIER;BUNDLES_DIR" "SOURCES;LIBRARIES;RESOURCES;RESOURCE_TARGETS" ${ARGN})
+    cmake_parse_arguments(P "WITHOUT_MAIN" "NAME;IDENTIFIER;BUNDLES_DIR" "SOURCES;LIBRARIES;RESOURCES;RESOURCE_TARGETS" ${ARGN})
     if(NOT P_BUNDLES_DIR)
         set(P_BUNDLES_DIR ${VINDRASOL_BUNDLES_DIR})
     endif()
@@ -40,4 +41,11 @@ function(add_vindrasol_plugin target)
     if(P_RESOURCE_TARGETS)
         add_dependencies(${target} ${P_RESOURCE_TARGETS})
     endif()
+    set(exports main)
+    if(P_WITHOUT_MAIN)
+        set(exports "")
+    endif()
+    add_test(NAME ${target}_exports
+        COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DMODULE=$<TARGET_FILE:${target}>
+            "-DEXPORTS=${exports}" -P ${PROJECT_SOURCE_DIR}/cmake/CheckPluginExports.cmake)
 endfunction()

@@ -32,7 +32,8 @@ struct Options
 
 struct Event
 {
-    long long sample; // delivered before the first vector starting at or after it
+    bool at_start;    // time 0: delivered before the dsp set-up
+    long long sample; // otherwise before the first vector starting at or after it
     int line;
     t_object* object;
     bool mute;
@@ -179,7 +180,13 @@ public:
                     return fail("unknown object id " + t[2].text);
                 if (mute && (!whole(t[3].text, flag) || (flag != 0 && flag != 1)))
                     return fail("mute takes 1 or 0");
-                Event e{std::llround(time * options.rate), line.number, x, mute, flag == 1, "", {}};
+                Event e{};
+                e.at_start = time == 0.0;
+                e.sample = std::llround(time * options.rate);
+                e.line = line.number;
+                e.object = x;
+                e.mute = mute;
+                e.disabled = flag == 1;
                 if (!mute)
                     message_of(t, e.selector, e.args);
                 events.push_back(e);
@@ -188,7 +195,8 @@ public:
                 return fail("unknown directive " + directive);
         }
         std::stable_sort(events.begin(), events.end(),
-                         [](const Event& a, const Event& b) { return a.sample < b.sample; });
+                         [](const Event& a, const Event& b)
+                         { return a.at_start != b.at_start ? a.at_start : a.sample < b.sample; });
         return true;
     }
 
@@ -259,7 +267,7 @@ int main(int argc, char** argv)
         return 1;
 
     std::size_t next = 0;
-    while (next < builder.events.size() && builder.events[next].sample == 0)
+    while (next < builder.events.size() && builder.events[next].at_start)
         deliver(builder.events[next++]);
     host::run_scheduler();
 
@@ -299,8 +307,13 @@ int main(int argc, char** argv)
             for (long i = 0; i < count; ++i)
                 frames[static_cast<std::size_t>(i * channels + c)] = v ? v[i] : 0.0f;
         }
-        if (file)
-            sf_writef_float(file, frames.data(), count);
+        if (file && sf_writef_float(file, frames.data(), count) != count)
+        {
+            std::fprintf(stderr, "%shostrun: cannot write %s: %s\n", progress ? "\n" : "",
+                         options.output.c_str(), sf_strerror(file));
+            sf_close(file);
+            return 1;
+        }
         host::run_scheduler();
         const long long second = (first + count) / static_cast<long long>(options.rate);
         if (progress && second != last_second)
@@ -311,7 +324,10 @@ int main(int argc, char** argv)
     }
     if (progress)
         std::fprintf(stderr, "\n");
-    if (file)
-        sf_close(file);
+    if (file && sf_close(file) != 0)
+    {
+        std::fprintf(stderr, "hostrun: cannot write %s\n", options.output.c_str());
+        return 1;
+    }
     return 0;
 }

@@ -81,7 +81,6 @@ bool codes_fit(const std::vector<short>& codes, const char* kinds)
     return kinds_for(codes) == kinds;
 }
 
-
 } // namespace
 
 const MethodEntry* t_class::find(t_symbol* selector) const

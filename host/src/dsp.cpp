@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 
 #include "internal.h"
 
@@ -17,10 +18,10 @@ struct Step
 struct Dsp
 {
     std::recursive_mutex mutex;
-    bool running = false;
-    double sample_rate = 44100.0;
-    long vector_size = 64;
-    long vectors = 0;
+    std::atomic<bool> running{false};
+    std::atomic<double> sample_rate{44100.0};
+    std::atomic<long> vector_size{64};
+    std::atomic<long> vectors{0};
     double start_time = 0.0;
     std::vector<Step> chain;
     t_object* adding = nullptr; // the object whose dsp method is running
@@ -43,6 +44,12 @@ std::vector<Outlet*> signal_outlets(t_object* x)
     return list;
 }
 
+// Signal objects take part once their box is in a patcher, so never half made.
+bool in_graph(t_object* x)
+{
+    return is_signal_object(x) && data(x)->box != nullptr;
+}
+
 bool is_signal_connection(const Connection& c)
 {
     t_host_data* d = data(c.to);
@@ -54,7 +61,7 @@ std::vector<t_object*> signal_order()
 {
     std::vector<t_object*> all;
     for (t_object* x : live_objects())
-        if (is_signal_object(x))
+        if (in_graph(x))
             all.push_back(x);
     std::map<t_object*, int> waiting;
     for (t_object* x : all)
@@ -116,7 +123,7 @@ void connect_sources(t_object* x)
     std::vector<Outlet*> outs = signal_outlets(x);
     for (std::size_t k = 0; k < outs.size(); ++k)
         for (const Connection& c : outs[k]->connections)
-            if (is_signal_connection(c) && is_signal_object(c.to))
+            if (is_signal_connection(c) && in_graph(c.to))
             {
                 t_host_data* to = data(c.to);
                 to->sources.push_back(
@@ -132,11 +139,12 @@ std::vector<short> connection_counts(t_object* x)
     std::vector<Outlet*> outs = signal_outlets(x);
     std::vector<short> counts(inlets + outs.size(), 0);
     for (t_object* other : live_objects())
-        for (Outlet* o : data(other)->outlets)
-            if (o->signal)
-                for (const Connection& c : o->connections)
-                    if (c.to == x && is_signal_connection(c))
-                        ++counts[static_cast<std::size_t>(c.inlet)];
+        if (in_graph(other))
+            for (Outlet* o : data(other)->outlets)
+                if (o->signal)
+                    for (const Connection& c : o->connections)
+                        if (c.to == x && is_signal_connection(c))
+                            ++counts[static_cast<std::size_t>(c.inlet)];
     for (std::size_t i = 0; i < inlets; ++i)
         if (!d->feeds[i].empty())
             ++counts[i];
@@ -151,13 +159,11 @@ void gather(t_object* x, long n)
     for (std::size_t i = 0; i < d->in_vectors.size(); ++i)
     {
         std::vector<float>& v = d->in_vectors[i];
-        if (!d->feeds[i].empty())
-            std::copy(d->feeds[i].begin(),
-                      d->feeds[i].begin() +
-                          std::min<long>(n, static_cast<long>(d->feeds[i].size())),
-                      v.begin());
-        else
-            std::fill(v.begin(), v.end(), 0.0f);
+        const std::vector<float>& feed = d->feeds[i];
+        const auto fed =
+            static_cast<std::size_t>(std::min<long>(n, static_cast<long>(feed.size())));
+        std::copy(feed.begin(), feed.begin() + static_cast<std::ptrdiff_t>(fed), v.begin());
+        std::fill(v.begin() + static_cast<std::ptrdiff_t>(fed), v.end(), 0.0f);
     }
     for (const t_host_data::Source& s : d->sources)
         for (long i = 0; i < n; ++i)
@@ -176,6 +182,7 @@ void z_dsp_setup(t_pxobject* x, long signal_inlets)
 {
     if (x == nullptr)
         return;
+    std::lock_guard<std::recursive_mutex> lock(table_mutex());
     x->z_in = signal_inlets < 0 ? 0 : signal_inlets;
     data(x)->signal_inlets = x->z_in;
     data(x)->feeds.resize(static_cast<std::size_t>(x->z_in));
@@ -205,6 +212,7 @@ namespace host_internal
 void dsp_forget(t_object* x)
 {
     Dsp& d = dsp();
+    std::lock_guard<std::recursive_mutex> table(table_mutex()); // in dsp_start's order
     std::lock_guard<std::recursive_mutex> lock(d.mutex);
     d.chain.erase(
         std::remove_if(d.chain.begin(), d.chain.end(), [x](const Step& s) { return s.x == x; }),
@@ -258,6 +266,7 @@ namespace host
 void probe_outlet(t_object* x, int outlet)
 {
     t_host_data* d = data(x);
+    std::lock_guard<std::recursive_mutex> lock(table_mutex());
     if (d != nullptr && outlet >= 0 && outlet < static_cast<int>(d->outlets.size()))
         ++d->outlets[static_cast<std::size_t>(outlet)]->probes;
 }
@@ -307,6 +316,14 @@ void dsp_start(double sample_rate, long vector_size)
         d.adding = nullptr;
     }
     d.running = true;
+}
+
+// Between two vectors, as the host's mute does.
+void set_disabled(t_object* x, bool disabled)
+{
+    std::lock_guard<std::recursive_mutex> lock(dsp().mutex);
+    if (is_signal_object(x))
+        reinterpret_cast<t_pxobject*>(x)->z_disabled = disabled ? 1 : 0;
 }
 
 void set_sample_rate(double sample_rate)

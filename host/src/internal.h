@@ -36,6 +36,7 @@ struct Connection
 {
     t_object* to;
     int inlet;
+    long serial; // to's, so that an object made later at the same address is not taken for it
 };
 
 struct Outlet
@@ -104,8 +105,16 @@ bool call_raw(void* x, t_symbol* selector, const host_detail::Arg* args);
 std::vector<t_object*> live_objects();
 void register_object(t_object* x);
 void forget_object(t_object* x);
+long serial_of(void* x);
 
-// The patcher new objects are made in while it lives: the root patcher otherwise.
+// Marks x as in use by the calling thread while a message or a scheduled call reaches
+// it; false when the object of that serial is gone. Freeing an object waits until no
+// other thread uses it.
+bool acquire(t_object* x, long serial);
+void release(t_object* x);
+
+// The patcher that the calling thread makes new objects in while the scope lives:
+// the root patcher otherwise.
 struct CreationScope
 {
     explicit CreationScope(t_object* patcher);

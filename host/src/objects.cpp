@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <condition_variable>
 #include <cstdlib>
+#include <unordered_set>
 
 #include "internal.h"
 
@@ -9,8 +11,8 @@ namespace
 struct ObjectTable
 {
     std::vector<t_object*> live;
+    std::unordered_set<t_object*> live_set;
     long next_serial = 1;
-    t_object* creation_patcher = nullptr;
     t_object* root = nullptr;
 };
 
@@ -18,6 +20,40 @@ ObjectTable& objects()
 {
     static ObjectTable* t = new ObjectTable;
     return *t;
+}
+
+// Each thread makes its boxes in a patcher of its own choosing.
+thread_local t_object* creation_scope = nullptr;
+
+// How many threads are delivering to an object or running its scheduled calls.
+struct Uses
+{
+    std::mutex mutex;
+    std::condition_variable released;
+    std::map<t_object*, int> count;
+};
+
+Uses& uses()
+{
+    static Uses* u = new Uses;
+    return *u;
+}
+
+// The objects that the calling thread is delivering to, innermost last.
+thread_local std::vector<t_object*> in_use;
+
+// Waits until only the calling thread itself may still be inside x.
+void wait_unused(t_object* x)
+{
+    const int own = static_cast<int>(std::count(in_use.begin(), in_use.end(), x));
+    Uses& u = uses();
+    std::unique_lock<std::mutex> lock(u.mutex);
+    u.released.wait(lock,
+                    [&]
+                    {
+                        auto it = u.count.find(x);
+                        return it == u.count.end() || it->second <= own;
+                    });
 }
 
 } // namespace
@@ -58,6 +94,7 @@ void register_object(t_object* x)
     std::lock_guard<std::recursive_mutex> lock(table_mutex());
     x->o_host->serial = objects().next_serial++;
     objects().live.push_back(x);
+    objects().live_set.insert(x);
 }
 
 void forget_object(t_object* x)
@@ -65,22 +102,56 @@ void forget_object(t_object* x)
     std::lock_guard<std::recursive_mutex> lock(table_mutex());
     auto& live = objects().live;
     live.erase(std::remove(live.begin(), live.end(), x), live.end());
+    objects().live_set.erase(x);
 }
 
-CreationScope::CreationScope(t_object* patcher) : saved(objects().creation_patcher)
+long serial_of(void* x)
 {
-    objects().creation_patcher = patcher;
+    t_host_data* d = data(x);
+    return d ? d->serial : 0;
+}
+
+bool acquire(t_object* x, long serial)
+{
+    {
+        std::lock_guard<std::recursive_mutex> lock(table_mutex());
+        if (objects().live_set.count(x) == 0 || x->o_host->serial != serial)
+            return false;
+        std::lock_guard<std::mutex> count(uses().mutex);
+        ++uses().count[x];
+    }
+    in_use.push_back(x);
+    return true;
+}
+
+void release(t_object* x)
+{
+    auto it = std::find(in_use.rbegin(), in_use.rend(), x);
+    if (it != in_use.rend())
+        in_use.erase(std::next(it).base());
+    Uses& u = uses();
+    {
+        std::lock_guard<std::mutex> lock(u.mutex);
+        auto c = u.count.find(x);
+        if (c != u.count.end() && --c->second <= 0)
+            u.count.erase(c);
+    }
+    u.released.notify_all();
+}
+
+CreationScope::CreationScope(t_object* patcher) : saved(creation_scope)
+{
+    creation_scope = patcher;
 }
 
 CreationScope::~CreationScope()
 {
-    objects().creation_patcher = saved;
+    creation_scope = saved;
 }
 
 t_object* creation_patcher()
 {
-    t_object* p = objects().creation_patcher;
-    return p ? p : objects().root;
+    return creation_scope ? creation_scope : objects().root;
 }
 
 void set_root_patcher(t_object* root)
@@ -119,28 +190,26 @@ void object_free(void* p)
         return;
     {
         std::lock_guard<std::recursive_mutex> lock(table_mutex());
-        auto& live = objects().live;
-        if (std::find(live.begin(), live.end(), x) == live.end())
+        if (objects().live_set.count(x) == 0)
             return;
     }
     t_host_data* d = x->o_host;
 
     // A box goes with its object, and a patcher with its boxes.
-    if (d->box_object != nullptr)
+    if (t_object* inner = d->box_object)
     {
-        t_object* inner = d->box_object;
-        d->box_object = nullptr;
-        data(inner)->box = nullptr;
+        {
+            std::lock_guard<std::recursive_mutex> lock(table_mutex());
+            d->box_object = nullptr;
+            data(inner)->box = nullptr;
+        }
         object_free(inner);
     }
     while (!d->boxes.empty())
         object_free(d->boxes.back());
 
-    if (x->o_class->freefn != nullptr)
-        x->o_class->freethunk(x->o_class->freefn, x, nullptr);
-    cancel_scheduled(x);
-    dsp_forget(x);
-
+    // From here on nothing reaches x: no message through a connection, no scheduled
+    // call, no vector; what is under way on other threads ends first.
     {
         std::lock_guard<std::recursive_mutex> lock(table_mutex());
         for (t_object* other : objects().live)
@@ -148,9 +217,6 @@ void object_free(void* p)
                 o->connections.erase(std::remove_if(o->connections.begin(), o->connections.end(),
                                                     [x](const Connection& c) { return c.to == x; }),
                                      o->connections.end());
-        for (Outlet* o : d->outlets)
-            delete o;
-        d->outlets.clear();
         if (d->patcher != nullptr && data(d->patcher) != nullptr)
         {
             auto& boxes = data(d->patcher)->boxes;
@@ -160,10 +226,25 @@ void object_free(void* p)
         }
         forget_object(x);
     }
-    if (d->box != nullptr)
+    wait_unused(x);
+    cancel_scheduled(x);
+    dsp_forget(x);
+
+    if (x->o_class->freefn != nullptr)
+        x->o_class->freethunk(x->o_class->freefn, x, nullptr);
+
     {
-        t_object* box = d->box;
-        data(box)->box_object = nullptr;
+        std::lock_guard<std::recursive_mutex> lock(table_mutex());
+        for (Outlet* o : d->outlets)
+            delete o;
+        d->outlets.clear();
+    }
+    if (t_object* box = d->box)
+    {
+        {
+            std::lock_guard<std::recursive_mutex> lock(table_mutex());
+            data(box)->box_object = nullptr;
+        }
         object_free(box);
     }
     delete d;

@@ -25,8 +25,13 @@ void send(void* outlet, t_symbol* selector, long argc, const t_atom* argv)
         std::lock_guard<std::recursive_mutex> lock(table_mutex());
         targets = o->connections;
     }
+    // A target that a message before this one freed is passed over.
     for (const Connection& c : targets)
-        dispatch(c.to, selector, argc, argv);
+        if (acquire(c.to, c.serial))
+        {
+            dispatch(c.to, selector, argc, argv);
+            release(c.to);
+        }
 }
 
 } // namespace

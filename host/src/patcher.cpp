@@ -86,9 +86,13 @@ t_object* make_box(t_object* patcher, const std::string& class_name,
         error("%s: no such object", class_name.c_str());
         return nullptr;
     }
+    // No host lock is held while the new routine runs: it may take locks of its own.
+    t_object* x;
+    {
+        CreationScope scope(patcher);
+        x = instantiate(c, static_cast<long>(args.size()), args.data());
+    }
     std::lock_guard<std::recursive_mutex> lock(table_mutex());
-    CreationScope scope(patcher);
-    t_object* x = instantiate(c, static_cast<long>(args.size()), args.data());
     if (x == nullptr || !is_live(x))
     {
         error("%s: could not be made", class_name.c_str());
@@ -268,14 +272,15 @@ bool connect(t_object* from, int outlet, t_object* to, int inlet)
 {
     t_host_data* f = data(from);
     t_host_data* t = data(to);
+    std::lock_guard<std::recursive_mutex> lock(table_mutex());
     if (f == nullptr || t == nullptr || outlet < 0 ||
         outlet >= static_cast<int>(f->outlets.size()) || inlet < 0 || inlet >= inlet_count(to))
     {
         error("connect: no such outlet or inlet");
         return false;
     }
-    std::lock_guard<std::recursive_mutex> lock(table_mutex());
-    f->outlets[static_cast<std::size_t>(outlet)]->connections.push_back(Connection{to, inlet});
+    f->outlets[static_cast<std::size_t>(outlet)]->connections.push_back(
+        Connection{to, inlet, t->serial});
     return true;
 }
 
@@ -285,12 +290,6 @@ bool send(t_object* x, const std::string& selector, std::vector<t_atom> args)
         return false;
     return host_internal::dispatch(x, gensym(selector.c_str()), static_cast<long>(args.size()),
                                    args.data());
-}
-
-void set_disabled(t_object* x, bool disabled)
-{
-    if (is_signal_object(x))
-        reinterpret_cast<t_pxobject*>(x)->z_disabled = disabled ? 1 : 0;
 }
 
 std::vector<t_atom> attribute(t_object* x, const std::string& name)

@@ -11,6 +11,7 @@ struct Entry
     double due;
     long sequence;
     void* x;
+    long serial; // x's, so that a call for a freed object never runs
     host_detail::generic_fn fn;
     host_detail::ScheduledThunk thunk;
     t_symbol* selector;
@@ -42,10 +43,11 @@ void schedule(void* x, generic_fn fn, ScheduledThunk thunk, double delay, t_symb
 {
     if (fn == nullptr)
         return;
+    const long serial = host_internal::serial_of(x);
     Scheduler& q = scheduler();
     std::lock_guard<std::mutex> lock(q.mutex);
     const double wait = std::isfinite(delay) && delay > 0.0 ? delay : 0.0;
-    q.queue.push_back(Entry{q.now + wait, q.next_sequence++, x, fn, thunk, s, argc, argv});
+    q.queue.push_back(Entry{q.now + wait, q.next_sequence++, x, serial, fn, thunk, s, argc, argv});
 }
 
 } // namespace host_detail
@@ -99,7 +101,13 @@ int run_scheduler()
             e = *due;
             q.queue.erase(due);
         }
+        // The object may be freed on another thread between the queue and the call.
+        auto* x = static_cast<t_object*>(e.x);
+        if (x != nullptr && !host_internal::acquire(x, e.serial))
+            continue;
         e.thunk(e.fn, e.x, e.selector, e.argc, e.argv);
+        if (x != nullptr)
+            host_internal::release(x);
         ++ran;
     }
     return ran;

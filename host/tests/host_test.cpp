@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/host.h"
@@ -68,8 +70,9 @@ TEST_F(Host, MessagesAreConvertedToTheRegisteredTypes)
         {"typed", {long_atom(3), float_atom(0.5), sym_atom("a")}, "typed 3 0.5 a"},
         {"typed", {float_atom(3.75), long_atom(2), sym_atom("b")}, "typed 3 2 b"},
         {"typed", {}, "typed 0 0 "},
-        {"defaults", {}, "defaults 0 ''"},
-        {"defaults", {long_atom(5), sym_atom("x")}, "defaults 5 'x'"},
+        {"defaults", {}, "defaults 0 0 ''"},
+        {"defaults", {long_atom(5), long_atom(2), sym_atom("x")}, "defaults 5 2 'x'"},
+        {"defaults", {float_atom(-1.5), float_atom(0.25)}, "defaults -1 0.25 ''"},
         {"gimme", {long_atom(1), sym_atom("y"), float_atom(2)}, "gimme gimme 3"},
     };
     for (const Case& c : cases)
@@ -120,6 +123,22 @@ TEST_F(Host, MessageConnectionsDeliverAtOnce)
     EXPECT_EQ(log[0].atoms[0].a_w.w_long, 3);
     EXPECT_FALSE(host::connect(a, 3, b, 0));
     EXPECT_FALSE(host::connect(a, 0, b, 2));
+}
+
+TEST_F(Host, AnObjectFreedWhileAMessageIsDeliveredGetsNoMore)
+{
+    t_object* a = host::new_object("hosttest~");
+    t_object* b = host::new_object("hosttest~");
+    t_object* c = host::new_object("hosttest~");
+    ASSERT_TRUE(host::connect(a, 1, b, 0));
+    ASSERT_TRUE(host::connect(a, 1, c, 0));
+    t_atom victim;
+    atom_setobj(&victim, c);
+    host::send(b, "victim", {victim});
+    texts();
+    host::send(a, "int", {host::long_atom(1)}); // b frees c before a's int reaches it
+    EXPECT_EQ(host::outlet_log(b, 1).size(), 1u);
+    EXPECT_EQ(texts(), std::vector<std::string>{"free"});
 }
 
 TEST_F(Host, SchedulerKeepsOrderAndAtomPointers)
@@ -188,6 +207,21 @@ TEST_F(Host, SignalsIntoOneInletAreSummedAndFeedsCount)
     host::send(x, "gain", {host::float_atom(1.0)});
     host::dsp_tick();
     EXPECT_EQ(out[0], 2.0f * (2.0f + 0.5f + 1.0f)); // disabled: left as it was
+    host::dsp_stop();
+}
+
+TEST_F(Host, AShortFeedIsFollowedBySilence)
+{
+    t_object* a = host::new_object("hosttest~");
+    t_object* x = host::new_object("hosttest~");
+    host::connect(a, 0, x, 0);
+    host::feed_inlet(x, 0, {0.5f, 0.5f}); // half a vector, into a connected inlet
+    host::dsp_start(44100, 4);
+    for (int i = 0; i < 3; ++i)
+        host::dsp_tick();
+    const float* out = host::outlet_vector(x, 0);
+    EXPECT_EQ(out[0], 1.0f + 0.5f + 1.0f);
+    EXPECT_EQ(out[3], 1.0f + 0.0f + 1.0f);
     host::dsp_stop();
 }
 
@@ -312,4 +346,72 @@ TEST_F(Host, PatcherConnectsBoxesAndHoldsItsObjects)
     EXPECT_EQ(object_attr_getsym(a, gensym("varname")), gensym("left"));
     EXPECT_EQ(object_attr_getsym(b, gensym("varname")), nullptr);
     host::free_object(patcher); // frees its boxes with it
+}
+
+// Patches built, played with and freed on one thread while another starts the chain,
+// runs vectors and runs the scheduler.
+TEST_F(Host, ObjectsComeAndGoWhileAnotherThreadRunsTheChain)
+{
+    t_object* keep = host::new_object("hosttest~");
+    host::probe_outlet(keep, 0);
+    std::atomic<bool> stop{false};
+    std::atomic<int> rounds{0};
+    std::thread audio(
+        [&]
+        {
+            while (!stop)
+            {
+                host::dsp_start(44100, 4);
+                for (int i = 0; i < 4; ++i)
+                {
+                    host::dsp_tick();
+                    host::run_scheduler();
+                }
+                ++rounds;
+            }
+        });
+    for (int i = 0; i < 300 || rounds < 300; ++i)
+    {
+        t_object* p = host::new_object("patcher");
+        t_object* a = jbox_get_object(newobject_sprintf(p, "%s", "hosttest~ 1"));
+        t_object* b = jbox_get_object(newobject_sprintf(p, "%s", "hosttest~ 2"));
+        host::connect(a, 0, b, 0);
+        host::connect(b, 0, keep, 1);
+        host::connect(b, 2, keep, 0);
+        host::set_disabled(a, i % 2 == 1);
+        host::feed_inlet(a, 1, std::vector<float>(4, 0.5f));
+        host::send(b, "later", {host::long_atom(i)});
+        host::send(keep, "later", {host::long_atom(i)});
+        host::new_buffer("buffer" + std::to_string(i % 3), 10, 1, 44100);
+        host::free_object(i % 2 == 1 ? a : b);
+        host::free_object(p);
+    }
+    stop = true;
+    audio.join();
+    host::dsp_stop();
+    EXPECT_GT(host::outlet_log(keep, 2).size(), 0u);
+}
+
+// A plug-in that holds a lock of its own while it makes objects and while it sends
+// must not meet a host lock taken in the other order.
+TEST_F(Host, MakingAndBroadcastingOnTwoThreadsDoNotDeadlock)
+{
+    t_object* first = host::new_object("hostlist");
+    ASSERT_NE(first, nullptr);
+    std::atomic<bool> stop{false};
+    std::atomic<int> sent{0};
+    std::thread sender(
+        [&]
+        {
+            while (!stop)
+            {
+                host::send(first, "int", {host::long_atom(1)});
+                ++sent;
+            }
+        });
+    for (int i = 0; i < 300 || sent < 300; ++i)
+        host::free_object(host::new_object("hostlist"));
+    stop = true;
+    sender.join();
+    EXPECT_GT(host::outlet_log(first, 0).size(), 0u);
 }

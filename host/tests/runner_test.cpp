@@ -108,6 +108,38 @@ TEST_F(Runner, MuteAndPrintWithTimestamps)
     EXPECT_NE(r.err.find("post: hosttest~ (test module)"), std::string::npos);
 }
 
+TEST_F(Runner, OnlyMessagesAtTimeZeroComeBeforeTheDspSetUp)
+{
+    // 0.00001 s rounds to sample 0, yet it is a later message: after the set-up.
+    Outcome r = run("object t hosttest~\n"
+                    "object s sink~\n"
+                    "connect t 0 s 0\n"
+                    "send 0.00001 t typed 2 0 late\n"
+                    "send 0 t typed 1 0 first\n",
+                    "-t 0.01");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::size_t first = r.err.find("post: typed 1 0 first");
+    const std::size_t dsp = r.err.find("post: dsp ");
+    const std::size_t late = r.err.find("post: typed 2 0 late");
+    ASSERT_NE(late, std::string::npos) << r.err;
+    EXPECT_LT(first, dsp);
+    EXPECT_LT(dsp, late);
+}
+
+TEST_F(Runner, AFileThatCannotBeWrittenWhollyFails)
+{
+    const std::string patch = dir + "/test.patch";
+    std::ofstream(patch) << "object t hosttest~\nobject d dac~ 1\nconnect t 0 d 0\n";
+    // The file may grow to 4 blocks; the render needs far more.
+    const std::string command = "sh -c 'trap \"\" XFSZ; ulimit -f 4; " + std::string(HOSTRUN) +
+                                " " + patch + " --bundles " + HOST_TEST_BUNDLES + " -t 5 -o " +
+                                dir + "/out.wav 2>" + dir + "/err'";
+    const int status = std::system(command.c_str());
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_NE(slurp(dir + "/err").find("hostrun: cannot write " + dir + "/out.wav"),
+              std::string::npos);
+}
+
 TEST_F(Runner, MalformedPatchesStopBeforeRendering)
 {
     struct Case

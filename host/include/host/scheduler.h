@@ -19,6 +19,8 @@ void scheduled_thunk(generic_fn fn, void* x, t_symbol* s, long argc, t_atom* arg
 
 // Queues routine (x, s, argc, argv) to run on the scheduler after delay
 // milliseconds. Safe from the audio thread. argv is kept as given, not copied.
+// x is the object's record: freeing the object cancels the call, even one that
+// another thread is about to run.
 template <class O>
 void schedule_delay(O* x, void (*routine)(O*, t_symbol*, long, t_atom*), double delay, t_symbol* s,
                     long argc, t_atom* argv)
