@@ -47,5 +47,5 @@ function(add_vindrasol_plugin target)
     endif()
     add_test(NAME ${target}_exports
         COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DMODULE=$<TARGET_FILE:${target}>
-            "-DEXPORTS=${exports}" -P ${PROJECT_SOURCE_DIR}/cmake/CheckPluginExports.cmake)
+            "-DEXPORTS=${exports}" -P ${PROJECT_SOURCE_DIR}/cmake/CheckExports.cmake)
 endfunction()

@@ -1,6 +1,6 @@
-# A plug-in module's dynamic symbols must be `main` alone (EXPORTS, empty for a test
-# module without main).
-#   cmake -DNM=<nm> -DMODULE=<NAME.so> -DEXPORTS=main -P CheckPluginExports.cmake
+# A module's dynamic symbols must be exactly EXPORTS (names separated by commas;
+# empty for a module that exports nothing).
+#   cmake -DNM=<nm> -DMODULE=<file.so> -DEXPORTS=main -P CheckExports.cmake
 execute_process(COMMAND ${NM} -D --defined-only --format=posix ${MODULE}
     OUTPUT_VARIABLE listing RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
@@ -12,7 +12,10 @@ foreach(line ${lines})
     string(REGEX REPLACE " .*" "" name "${line}")
     list(APPEND names ${name})
 endforeach()
-if(NOT "${names}" STREQUAL "${EXPORTS}")
+list(SORT names)
+string(REPLACE "," ";" expected "${EXPORTS}")
+list(SORT expected)
+if(NOT "${names}" STREQUAL "${expected}")
     string(REPLACE ";" "\n  " shown "${names}")
     message(FATAL_ERROR "${MODULE} exports:\n  ${shown}")
 endif()
