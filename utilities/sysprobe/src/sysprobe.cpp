@@ -101,9 +101,12 @@ void sysprobe_systr(t_sysprobe* x, long a, long b)
     auto* text = static_cast<char*>(std::malloc(size + 1));
     if (text == nullptr)
         return;
-    const bool read = platform::sysctl(name, 2, text, &size, nullptr, 0) == 0;
-    text[read ? size : 0] = '\0';
-    t_symbol* s = read ? gensym(text) : nullptr;
+    t_symbol* s = nullptr;
+    if (platform::sysctl(name, 2, text, &size, nullptr, 0) == 0)
+    {
+        text[size] = '\0';
+        s = gensym(text); // keeps a copy
+    }
     std::free(text);
     if (s != nullptr)
         outlet_anything(x->outlet, s, 0, nullptr);
