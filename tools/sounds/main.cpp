@@ -11,37 +11,20 @@
 #include <string>
 #include <vector>
 
+#include "sounds/SpcmiWriter.h"
+
 namespace
 {
 
 constexpr int kRate = 44100;
 constexpr double kPi = 3.14159265358979323846;
 
-bool write_spcmi(const std::string& path, const char* name, const std::vector<float>& samples)
+bool writeSound(const std::string& path, const char* name, const std::vector<float>& samples)
 {
-    char header[160];
-    // The header names its own length: format it until that length settles.
-    int start = 0, length = -1;
-    while (length != start)
-    {
-        start = length < 0 ? 0 : length;
-        length = std::snprintf(header, sizeof header,
-                               "ver=1,ch=1,bps=4,sr=%d,frames=%zu,dataStart=%d,name=%s\n", kRate,
-                               samples.size(), start, name);
-    }
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr)
-    {
-        std::perror(path.c_str());
-        return false;
-    }
-    bool ok = std::fwrite(header, 1, static_cast<std::size_t>(start), f) ==
-                  static_cast<std::size_t>(start) &&
-              std::fwrite(samples.data(), sizeof(float), samples.size(), f) == samples.size();
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok)
-        std::fprintf(stderr, "make-sounds: cannot write %s\n", path.c_str());
-    return ok;
+    if (sounds::writeSpcmi(path, name, static_cast<float>(kRate), samples))
+        return true;
+    std::fprintf(stderr, "make-sounds: cannot write %s\n", path.c_str());
+    return false;
 }
 
 void normalise(std::vector<double>& s, double peak)
@@ -169,14 +152,13 @@ int main(int argc, char** argv)
     const double sa_low = 65.4064;     // C2
     bool ok;
     if (kind == "tampura")
-        ok =
-            write_spcmi(dir + "/tampura_middle.spcmi", "tampura_middle",
+        ok = writeSound(dir + "/tampura_middle.spcmi", "tampura_middle",
                         tampura_pluck(sa_middle, 7.0, 3.2)) &&
-            write_spcmi(dir + "/tampura_low.spcmi", "tampura_low", tampura_pluck(sa_low, 9.0, 4.5));
+             writeSound(dir + "/tampura_low.spcmi", "tampura_low", tampura_pluck(sa_low, 9.0, 4.5));
     else if (kind == "shruti")
-        ok = write_spcmi(dir + "/shruti_middle.spcmi", "shruti_middle",
-                         shruti_reeds(sa_middle, 4)) &&
-             write_spcmi(dir + "/shruti_low.spcmi", "shruti_low", shruti_reeds(sa_low, 4));
+        ok =
+            writeSound(dir + "/shruti_middle.spcmi", "shruti_middle", shruti_reeds(sa_middle, 4)) &&
+            writeSound(dir + "/shruti_low.spcmi", "shruti_low", shruti_reeds(sa_low, 4));
     else
     {
         std::fprintf(stderr, "make-sounds: unknown kind %s\n", kind.c_str());
