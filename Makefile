@@ -26,6 +26,24 @@ test-sanitize: deps
 	@cmake --build $(SAN_BUILD) -j $(JOBS)
 	@cd $(SAN_BUILD) && ctest -j $(JOBS) --output-on-failure
 
+# Every fuzz target for FUZZ_SECONDS, JOBS at a time (clang, libFuzzer, ASan and UBSan).
+FUZZ_BUILD   ?= build-fuzz
+FUZZ_SECONDS ?= 30
+.PHONY: fuzz fuzz-coverage
+fuzz: deps
+	@cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+		-DCMAKE_CXX_COMPILER=clang++ -DVINDRASOL_FUZZ=ON $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
+	@fuzz/run $(FUZZ_BUILD)/fuzz $(FUZZ_SECONDS) $(JOBS)
+
+# The line coverage of each fuzz target's own code over the inputs `make fuzz` gathered.
+fuzz-coverage: deps
+	@cmake -S . -B $(FUZZ_BUILD)-coverage -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVINDRASOL_FUZZ=ON \
+		-DVINDRASOL_FUZZ_COVERAGE=ON $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(FUZZ_BUILD)-coverage -j $(JOBS) --target fuzzers
+	@fuzz/coverage $(FUZZ_BUILD)-coverage/fuzz $(FUZZ_BUILD)/fuzz/corpus
+
 demo: build
 	@$(BUILD)/host/runner/hostrun demo/demo.patch -t 30 -o $(BUILD)/demo.wav
 	@echo "demo: wrote $(abspath $(BUILD)/demo.wav)"

@@ -31,6 +31,10 @@ function(add_vindrasol_plugin target)
         -Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/plugin.map
         -Wl,--exclude-libs,ALL -Wl,-Bsymbolic -Wl,--no-undefined)
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/plugin.map)
+    if(VINDRASOL_FUZZ)
+        # clang keeps the sanitizer and fuzzer runtimes in the program that loads the module.
+        target_link_options(${target} PRIVATE -Wl,-z,undefs)
+    endif()
     file(MAKE_DIRECTORY ${bundle}/Resources)
     file(WRITE ${bundle}/identifier "${P_IDENTIFIER}\n")
     foreach(res ${P_RESOURCES})

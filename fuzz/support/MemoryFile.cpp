@@ -1,0 +1,48 @@
+#include "MemoryFile.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace fuzzsupport
+{
+
+namespace
+{
+
+[[noreturn]] void fail(const char* what)
+{
+    std::perror(what);
+    std::abort();
+}
+
+} // namespace
+
+MemoryFile::MemoryFile() : fd_(memfd_create("fuzz-input", 0))
+{
+    if (fd_ < 0)
+        fail("memfd_create");
+    path_ = "/proc/self/fd/" + std::to_string(fd_);
+}
+
+MemoryFile::~MemoryFile()
+{
+    close(fd_);
+}
+
+void MemoryFile::write(const uint8_t* data, std::size_t size)
+{
+    if (ftruncate(fd_, 0) != 0)
+        fail("ftruncate");
+    std::size_t done = 0;
+    while (done < size)
+    {
+        const ssize_t n = pwrite(fd_, data + done, size - done, static_cast<off_t>(done));
+        if (n <= 0)
+            fail("pwrite");
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+} // namespace fuzzsupport

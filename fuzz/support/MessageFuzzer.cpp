@@ -1,0 +1,135 @@
+#include "MessageFuzzer.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+#include "Check.h"
+#include "Console.h"
+#include "host/runtime.h"
+#include <testsupport/SoundFiles.h>
+#include <testsupport/TempFolder.h>
+
+namespace fuzzsupport
+{
+
+namespace
+{
+
+const double kRates[] = {44100.0, 48000.0, 22050.0, 96000.0, 8000.0, 192000.0};
+// The last is more than the players can count and must be refused.
+const long kVectorSizes[] = {64, 1, 3, 256, 1024, 4096, 40000};
+
+template <class T, std::size_t N> const T& pick(const T (&table)[N], const std::string& word)
+{
+    return table[std::strtoul(word.c_str(), nullptr, 10) % N];
+}
+
+// Small sounds of every kind the strings read, and some they refuse.
+void writeSounds(const testsupport::TempFolder& folder)
+{
+    using namespace testsupport;
+    const auto wave = [](int channel, int frame)
+    { return std::sin(0.05f * static_cast<float>(frame * (channel + 1))); };
+    writeWave(folder.file("mono.wav"), 600, 1, wave);
+    writeWave(folder.file("stereo.wav"), 300, 2, wave);
+    writeWave(folder.file("empty.wav"), 0, 1, wave);
+    writeAiff(folder.file("mono.aif"), 500, 1, wave);
+    writeAiff(folder.file("stereo.aiff"), 200, 2, wave, 22050);
+    writeAiff(folder.file("three.aif"), 100, 3, wave);
+    writeSpcmi(folder.file("mono.spcmi"), ramp(400));
+    writeSpcmi(folder.file("stereo.spcmi"), constant(300, 0.5f), ramp(300), 48000.0f);
+    writeFile(folder.file("bad.wav"), Bytes().text("RIFF....WAVEjunk"));
+}
+
+t_atom argument(const std::string& word, const testsupport::TempFolder& sounds)
+{
+    if (word[0] == '@')
+        return host::sym_atom(sounds.file(word.substr(1)).c_str());
+    if (word == "nan")
+        return host::float_atom(std::numeric_limits<double>::quiet_NaN());
+    if (word == "inf")
+        return host::float_atom(std::numeric_limits<double>::infinity());
+    if (word == "-inf")
+        return host::float_atom(-std::numeric_limits<double>::infinity());
+    return host::word_atom(word);
+}
+
+} // namespace
+
+MessageFuzzer::MessageFuzzer(const std::string& className, int signalOutlets)
+{
+    quietConsole();
+    writeSounds(sounds_);
+    host::add_bundle_path(VINDRASOL_BUNDLES_DIR);
+    object_ = host::new_object(className);
+    FUZZ_CHECK(object_ != nullptr);
+    for (int j = 0; j < signalOutlets; ++j)
+        host::probe_outlet(object_, j);
+    host::dsp_start(kRates[0], kVectorSizes[0]);
+    clearConsole();
+}
+
+void MessageFuzzer::run(const uint8_t* data, std::size_t size)
+{
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    std::size_t start = 0;
+    while (start < text.size())
+    {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::vector<std::string> words = host::split_words(text.substr(start, end - start));
+        start = end + 1;
+        if (!words.empty() && words[0][0] == '~')
+            steer(words);
+        else if (!words.empty())
+            deliver(words);
+        host::dsp_tick();
+    }
+    host::run_scheduler();
+    host::outlet_log_clear();
+    clearConsole();
+    // The object carries its state into the next input; the host starts it afresh.
+    host::set_disabled(object_, false);
+    if (host::sample_rate() != kRates[0] || host::vector_size() != kVectorSizes[0])
+    {
+        host::dsp_stop();
+        host::dsp_start(kRates[0], kVectorSizes[0]);
+    }
+}
+
+void MessageFuzzer::deliver(const std::vector<std::string>& words)
+{
+    std::vector<t_atom> atoms;
+    for (const std::string& word : words)
+    {
+        if (word.find('/') != std::string::npos)
+            return;
+        atoms.push_back(argument(word, sounds_));
+    }
+    // A message that starts with a number is an int, a float or a list, as in a patch.
+    std::string selector = words[0];
+    if (atoms[0].a_type == A_SYM)
+        atoms.erase(atoms.begin());
+    else
+        selector = atoms.size() > 1 ? "list" : atoms[0].a_type == A_LONG ? "int" : "float";
+    host::send(object_, selector, atoms);
+}
+
+void MessageFuzzer::steer(const std::vector<std::string>& words)
+{
+    const std::string first = words.size() > 1 ? words[1] : "0";
+    const std::string second = words.size() > 2 ? words[2] : "0";
+    if (words[0] == "~dsp")
+    {
+        host::dsp_stop();
+        host::dsp_start(pick(kRates, first), pick(kVectorSizes, second));
+    }
+    else if (words[0] == "~mute")
+    {
+        host::set_disabled(object_, first != "0");
+    }
+}
+
+} // namespace fuzzsupport

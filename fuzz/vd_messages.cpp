@@ -1,0 +1,25 @@
+// Messages of every kind to one vd~ while it plays; see support/MessageFuzzer.h for
+// the form of an input.
+#include <cstddef>
+#include <cstdint>
+
+#include "support/MessageFuzzer.h"
+
+namespace
+{
+fuzzsupport::MessageFuzzer* fuzzer;
+}
+
+// The plug-in is loaded before the first input, so that its code counts for coverage
+// from the start.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzzer = new fuzzsupport::MessageFuzzer("vd~", 4);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    fuzzer->run(data, size);
+    return 0;
+}
