@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "PatchFile.h"
+#include "PrintPatch.h"
 #include "host/runtime.h"
 #include "host/signals.h"
 
@@ -27,6 +28,7 @@ struct Options
     double rate = 44100.0;
     long vector = 64;
     bool timestamps = false;
+    bool print_patch = false;
     std::vector<std::string> bundles;
 };
 
@@ -45,7 +47,7 @@ struct Event
 void usage()
 {
     std::fprintf(stderr, "usage: hostrun PATCH [-o FILE.wav] [-t SECONDS] [-r RATE] [-n VECTOR] "
-                         "[--timestamps] [--bundles DIR]...\n");
+                         "[--timestamps] [--print-patch] [--bundles DIR]...\n");
 }
 
 bool number(const std::string& text, double& out)
@@ -85,6 +87,8 @@ bool parse_options(int argc, char** argv, Options& o)
         }
         else if (a == "--timestamps")
             o.timestamps = true;
+        else if (a == "--print-patch")
+            o.print_patch = true;
         else if (a == "--bundles" && more)
             o.bundles.push_back(argv[++i]);
         else if (o.patch.empty() && !a.empty() && a[0] != '-')
@@ -265,6 +269,8 @@ int main(int argc, char** argv)
     PatchBuilder builder(options);
     if (!builder.build(lines))
         return 1;
+    if (options.print_patch)
+        print_patch(stdout);
 
     std::size_t next = 0;
     while (next < builder.events.size() && builder.events[next].at_start)
