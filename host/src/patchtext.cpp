@@ -19,6 +19,13 @@ struct End
     int box_port;
 };
 
+// "WORD VALUES...", or WORD alone when the values read as nothing.
+std::string line_of(const std::string& word, const std::vector<t_atom>& values)
+{
+    const std::string shown = host::atoms_text(values);
+    return word + (shown.empty() ? "" : " " + shown) + "\n";
+}
+
 void attribute_lines(t_object* x, const std::string& indent, std::string& text)
 {
     std::vector<std::pair<std::string, std::vector<t_atom>>> list;
@@ -27,8 +34,7 @@ void attribute_lines(t_object* x, const std::string& indent, std::string& text)
     std::sort(list.begin(), list.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& a : list)
-        text += indent + "@" + a.first + (a.second.empty() ? "" : " ") +
-                host::atoms_text(a.second) + "\n";
+        text += indent + line_of("@" + a.first, a.second);
 }
 
 // Where the connections of a patcher's boxes start and arrive: a subpatcher box shows
@@ -67,8 +73,7 @@ void patcher_lines(t_object* patcher, const std::string& indent, std::string& te
                 (b->box_object ? "" : " (no object)") + "\n";
         attribute_lines(boxes[i], inner + "  ", text);
         if (b->has_value)
-            text += inner + "  value" + (b->value.empty() ? "" : " ") + host::atoms_text(b->value) +
-                    "\n";
+            text += inner + "  " + line_of("value", b->value);
         if (is_patcher(b->box_object))
             patcher_lines(b->box_object, inner + "  ", text);
     }
