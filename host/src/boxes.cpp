@@ -2,9 +2,6 @@
 // has one inlet and one outlet. A value given through object_setvalueof sets a number
 // box or a toggle and sends it on, as a restored patch drives what follows; a message
 // box only takes the given atoms as its contents.
-#include <climits>
-#include <cmath>
-
 #include "internal.h"
 
 using namespace host_internal;
@@ -67,18 +64,6 @@ struct t_number
 t_class* number_class = nullptr;
 t_class* flonum_class = nullptr;
 
-// Truncated toward zero, saturated, NaN as 0.
-long whole_number(double v)
-{
-    if (std::isnan(v))
-        return 0;
-    if (v >= 9.2233720368547758e18)
-        return LONG_MAX;
-    if (v <= -9.2233720368547758e18)
-        return LONG_MIN;
-    return static_cast<long>(v);
-}
-
 void number_bang(t_number* x)
 {
     if (x->whole)
@@ -95,7 +80,7 @@ void number_set_long(t_number* x, long value)
 
 void number_set(t_number* x, double value)
 {
-    x->l = whole_number(value);
+    x->l = saturating_long(value);
     x->f = value;
 }
 

@@ -88,8 +88,8 @@ namespace host_internal
 // Guards the tables of classes, objects and connections.
 std::recursive_mutex& table_mutex();
 
-// A float as a long: truncated toward zero, saturated, NaN as 0.
-long saturating_long(float f);
+// A number as a long: truncated toward zero, saturated, NaN as 0.
+long saturating_long(double f);
 
 t_host_data* data(void* x);
 const char* class_name(void* x);

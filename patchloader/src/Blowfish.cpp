@@ -12,12 +12,39 @@ constexpr std::size_t kBlock = BLOWFISH_BLOCK_SIZE;
 constexpr std::size_t kShortestKey = 8;
 constexpr std::size_t kLongestKey = 56;
 
-bool usable(const _strd* data, const char* key, std::size_t& keyLength)
+enum class Direction
+{
+    Decipher,
+    Encipher
+};
+
+// Deciphering takes the last 8 bytes first, then every whole block from the start;
+// enciphering undoes it. Unless the length is a multiple of 8 the tail block overlaps
+// the last whole one; when it is, that block is deciphered twice.
+bool inBlockOrder(_strd* data, const char* key, Direction direction)
 {
     if (data == nullptr || key == nullptr || data->length < static_cast<int>(kBlock))
         return false;
-    keyLength = std::strlen(key);
-    return keyLength >= kShortestKey && keyLength <= kLongestKey;
+    const std::size_t keyLength = std::strlen(key);
+    if (keyLength < kShortestKey || keyLength > kLongestKey)
+        return false;
+    const BlowfishContext context(reinterpret_cast<const unsigned char*>(key), keyLength);
+    auto step = [&](unsigned char* block)
+    {
+        if (direction == Direction::Decipher)
+            blowfishDecipherBlock(block, block, context);
+        else
+            blowfishEncipherBlock(block, block, context);
+    };
+    const std::size_t n = static_cast<std::size_t>(data->length);
+    unsigned char* tail = data->bytes + n - kBlock;
+    if (direction == Direction::Decipher)
+        step(tail);
+    for (std::size_t i = 0; i + kBlock <= n; i += kBlock)
+        step(data->bytes + i);
+    if (direction == Direction::Encipher)
+        step(tail);
+    return true;
 }
 
 } // namespace
@@ -48,30 +75,10 @@ void blowfishDecipherBlock(const unsigned char in[8], unsigned char out[8],
 
 bool blowfishDecipher(_strd* data, const char* key)
 {
-    std::size_t keyLength;
-    if (!usable(data, key, keyLength))
-        return false;
-    const BlowfishContext context(reinterpret_cast<const unsigned char*>(key), keyLength);
-    const std::size_t n = static_cast<std::size_t>(data->length);
-    unsigned char* bytes = data->bytes;
-    // The tail block overlaps the last whole block unless the length is a multiple of
-    // 8; then that block is deciphered twice.
-    blowfishDecipherBlock(bytes + n - kBlock, bytes + n - kBlock, context);
-    for (std::size_t i = 0; i + kBlock <= n; i += kBlock)
-        blowfishDecipherBlock(bytes + i, bytes + i, context);
-    return true;
+    return inBlockOrder(data, key, Direction::Decipher);
 }
 
 bool blowfishEncipher(_strd* data, const char* key)
 {
-    std::size_t keyLength;
-    if (!usable(data, key, keyLength))
-        return false;
-    const BlowfishContext context(reinterpret_cast<const unsigned char*>(key), keyLength);
-    const std::size_t n = static_cast<std::size_t>(data->length);
-    unsigned char* bytes = data->bytes;
-    for (std::size_t i = 0; i + kBlock <= n; i += kBlock)
-        blowfishEncipherBlock(bytes + i, bytes + i, context);
-    blowfishEncipherBlock(bytes + n - kBlock, bytes + n - kBlock, context);
-    return true;
+    return inBlockOrder(data, key, Direction::Encipher);
 }
