@@ -7,13 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "CoreTestSupport.h"
+#include "host/runtime.h"
 #include "toolkit/AIFFReader_File.h"
 #include "toolkit/BufferAudio.h"
 #include "toolkit/WAVEReader_File.h"
 #include "gtest/gtest.h"
+#include <testsupport/Console.h>
+#include <testsupport/TempFolder.h>
 
-using coretest::TempFile;
+using testsupport::errorLines;
+using testsupport::TempFile;
 
 namespace
 {
@@ -72,7 +75,7 @@ TEST_P(SndfileCrossCheck, LoadsTheSamplesLibsndfileReadsBack)
     if (f.refusal)
     {
         EXPECT_FALSE(loaded);
-        EXPECT_EQ(coretest::errorTexts(),
+        EXPECT_EQ(errorLines(),
                   std::vector<std::string>{"Can't read file or resource " + file.path + f.refusal});
         return;
     }
