@@ -7,8 +7,9 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
+
+#include <testsupport/TempFolder.h>
 
 namespace
 {
@@ -24,13 +25,6 @@ std::string slurp(const std::string& path)
 class Demo : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/vd_demoXXXXXX";
-        dir = mkdtemp(pattern);
-    }
-    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
-
     // Renders the first seconds of the demo, which reach every string.
     int render(const std::string& name, const std::string& options)
     {
@@ -40,7 +34,8 @@ protected:
         return WEXITSTATUS(std::system(command.c_str()));
     }
 
-    std::string dir;
+    testsupport::TempFolder folder;
+    const std::string dir = folder.path();
 };
 
 TEST_F(Demo, ASeededRenderIsStereoAndRepeatsByteForByte)
