@@ -9,6 +9,7 @@
 #include "patchloader/_grlist.h"
 #include "patchloader/_strdz.h"
 #include "patchstore/StoreWriter.h"
+#include "testsupport/Console.h"
 
 namespace
 {
@@ -70,10 +71,7 @@ protected:
 
     static std::vector<std::string> consoleErrors()
     {
-        std::vector<std::string> lines;
-        for (const host::ConsoleLine& line : host::console_lines())
-            if (line.kind == host::ConsoleLine::Error)
-                lines.push_back(line.text);
+        std::vector<std::string> lines = testsupport::errorLines();
         host::console_clear();
         return lines;
     }

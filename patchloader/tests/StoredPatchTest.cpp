@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "patchstore/ArgumentWriter.h"
+#include "testsupport/TempFolder.h"
 
 namespace
 {
@@ -34,27 +34,19 @@ struct Outcome
 class StoredPatch : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/storedpatchXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
-
     Outcome run(const std::string& patch, const std::string& options)
     {
         const std::string command = std::string(HOSTRUN) + " " + patch + " " + options + " >" +
-                                    dir + "/out 2>" + dir + "/err";
+                                    temp.file("out") + " 2>" + temp.file("err");
         const int status = std::system(command.c_str());
-        return Outcome{WEXITSTATUS(status), slurp(dir + "/out"), slurp(dir + "/err")};
+        return Outcome{WEXITSTATUS(status), slurp(temp.file("out")), slurp(temp.file("err"))};
     }
 
     // The root mean square of each channel of the rendered file.
     std::vector<double> loudness()
     {
         SF_INFO info{};
-        SNDFILE* f = sf_open((dir + "/out.wav").c_str(), SFM_READ, &info);
+        SNDFILE* f = sf_open(temp.file("out.wav").c_str(), SFM_READ, &info);
         if (f == nullptr)
             return {};
         std::vector<float> data(static_cast<std::size_t>(info.frames * info.channels));
@@ -68,12 +60,12 @@ protected:
         return rms;
     }
 
-    std::string dir;
+    testsupport::TempFolder temp;
 };
 
 TEST_F(StoredPatch, TheDemoPatchIsRebuiltAndPlays)
 {
-    const Outcome r = run(TOLVEXBOX_DEMO_PATCH, "--print-patch -t 3 -o " + dir + "/out.wav");
+    const Outcome r = run(TOLVEXBOX_DEMO_PATCH, "--print-patch -t 3 -o " + temp.file("out.wav"));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err.find("error:"), std::string::npos) << r.err;
     // The drone with its four outlets connected, started by the toggle's saved value,
@@ -94,10 +86,10 @@ TEST_F(StoredPatch, AWrongKeyBuildsNothing)
     const std::vector<std::string> args =
         objectArguments("tampura", "a key it was not written with");
     ASSERT_EQ(args.size(), 3u);
-    const std::string patch = dir + "/wrong.patch";
+    const std::string patch = temp.file("wrong.patch");
     std::ofstream(patch) << "object t tolvexbox " << args[0] << " " << args[1] << " " << args[2]
                          << "\n";
-    const Outcome r = run(patch, "--print-patch -t 0.1 -o " + dir + "/out.wav");
+    const Outcome r = run(patch, "--print-patch -t 0.1 -o " + temp.file("out.wav"));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("error: Error decompress data\n"), std::string::npos) << r.err;
     EXPECT_EQ(r.out,
