@@ -37,7 +37,7 @@ void argumentKey(char* buffer, std::size_t size)
                   buildkeys::kArgumentKeyCharacter);
 }
 
-_strd* decipherArgument(const char* argText)
+_strd* decodedArgument(const char* argText)
 {
     // INT_MAX is odd: a text too long for an int decodes to nothing.
     const int length = static_cast<int>(std::min<std::size_t>(std::strlen(argText), INT_MAX));
@@ -47,6 +47,14 @@ _strd* decipherArgument(const char* argText)
         return nullptr;
     auto* data = new _strd(reinterpret_cast<const unsigned char*>(decoded), n);
     wipeAndFree(decoded, static_cast<std::size_t>(n) + 1);
+    return data;
+}
+
+_strd* decipherArgument(const char* argText)
+{
+    _strd* data = decodedArgument(argText);
+    if (data == nullptr)
+        return nullptr;
     char key[100];
     argumentKey(key, sizeof key);
     blowfishDecipher(data, key);

@@ -3,9 +3,7 @@
 // key), it builds the stored patch of that name into its patcher.
 #include "tolvexbox.h"
 
-#include <algorithm>
-#include <climits>
-#include <cstring>
+#include <cstddef>
 
 #include "host/host.h"
 #include "patchloader/Arguments.h"
@@ -37,20 +35,6 @@ bool threeSymbols(long argc, const t_atom* argv)
     return true;
 }
 
-// The resource name: letter-pair coded, not enciphered.
-_strd* resourceName(const char* coded)
-{
-    int n = 0;
-    // INT_MAX is odd: a text too long for an int decodes to nothing.
-    const int length = static_cast<int>(std::min<std::size_t>(std::strlen(coded), INT_MAX));
-    char* decoded = decodeArgument(coded, length, &n);
-    if (decoded == nullptr)
-        return nullptr;
-    auto* name = new _strd(reinterpret_cast<const unsigned char*>(decoded), n);
-    wipeAndFree(decoded, static_cast<std::size_t>(n) + 1);
-    return name;
-}
-
 // Finds, deciphers and decompresses the resource, and builds it.
 void build(t_tolvexbox* x, const _strd* name, const char* key)
 {
@@ -74,7 +58,7 @@ t_tolvexbox* tolvexbox_new(t_symbol*, long argc, t_atom* argv)
     x->built = 0;
     if (!threeSymbols(argc, argv))
         return x;
-    _strd* name = resourceName(argv[1].a_w.w_sym->s_name);
+    _strd* name = decodedArgument(argv[1].a_w.w_sym->s_name); // coded, not enciphered
     _strd* deciphered = decipherArgument(argv[2].a_w.w_sym->s_name);
     char* key = deciphered ? deciphered->toCString() : nullptr;
     const std::size_t keySize = deciphered ? static_cast<std::size_t>(deciphered->length) + 1 : 0;

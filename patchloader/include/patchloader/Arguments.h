@@ -11,6 +11,8 @@ class _strd;
 // arithmetic is kept to a byte.
 char* decodeArgument(const char* text, int length, int* outLength);
 
+// The bytes of a whole argument text, decoded; the caller wipes and deletes them.
+_strd* decodedArgument(const char* argText);
 // The argument's bytes, decoded and deciphered with the build's argument key; the
 // caller wipes and deletes them.
 _strd* decipherArgument(const char* argText);
