@@ -107,9 +107,9 @@ TEST_F(ParserTest, QuietParseReportsLexicalErrorsWithoutTheirText)
     // A raw text longer than the scanner's buffer makes it grow the buffer mid-token.
     const std::string secret(40000, 's');
     bool accepted = false;
-    EXPECT_EQ(parse("a { x = 12ab y = [" + secret + "] z = \"" + secret + "\n}", "anything",
-                    &accepted),
-              "");
+    EXPECT_EQ(
+        parse("a { x = 12ab y = [" + secret + "] z = \"" + secret + "\n}", "anything", &accepted),
+        "");
     ASSERT_TRUE(accepted);
     EXPECT_EQ(treeText(driver.result), "a{x=null y=\"" + secret + "\" z=null}");
     delete driver.result;
