@@ -127,6 +127,11 @@ TEST_F(PhraseLayoutTest, BeatsAreSpreadEvenlyOverTheirSlots)
          2,
          {"dhin/0.5", "dhin/2", "dhin", "dhin", "", "", "ta", ""},
          {"1", "1.2", "1.3", "1.4", "2", "2.2", "2.3", "2.4"}},
+        // A step too large for a float gives no gain at all, not an infinite one.
+        {"dhin/1000000000000000000000000000000000000000000 dhin/1000",
+         1,
+         {"dhin", "dhin"},
+         {"1", "1.2"}},
         // An unknown bol leaves its slot silent with its gain.
         {"dha nothing/6", 1, {"dha", "~/2"}, {"1", "1.2"}},
         {"a_long_label_kept_whole: dha", 1, {"dha"}, {"a_long_label_kept_whole"}},
