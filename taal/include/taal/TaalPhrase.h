@@ -53,11 +53,11 @@ public:
     RKxLyD* laya; // not owned; may be null
 };
 
-// A phrase entry: name and content texts, laya_id, divisions and structure texts
-// and main_of_taal, as one of a taal of taalBeats beats. Null, without a message of
-// its own, when name or content is missing, the content does not parse or has
-// another number of beats; a phrase of more than kMaxPhraseSlots slots is refused
-// with a console error naming it and the taal.
+// A phrase entry of a taal of taalBeats beats: name and content texts, laya_id,
+// divisions and structure texts and main_of_taal. Null, without a message of its
+// own, when name or content is missing, the content does not parse or has another
+// number of beats; a phrase of more than kMaxPhraseSlots slots is refused with a
+// console error naming it and the taal.
 TaalPhrase* readPhrase(const _fdvs* entry, const char* taalUniqueName, int taalBeats,
                        const RKxBoLM* bols, const LayaList* layas);
 
