@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <testsupport/Console.h>
 
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "taal/Tap.h"
 
 using namespace taaltest;
+using testsupport::errorLines;
 using Strings = std::vector<std::string>;
 
 namespace
@@ -103,7 +105,7 @@ protected:
 TEST_F(BookTest, WorkedExampleLoadsWhole)
 {
     EXPECT_EQ(load(kExample), "");
-    EXPECT_EQ(consoleErrors(), Strings{});
+    EXPECT_EQ(errorLines(), Strings{});
 
     ASSERT_NE(book.tempos, nullptr);
     std::vector<std::string> layas;
@@ -207,7 +209,7 @@ TEST_F(BookTest, TheDefaultIsTheFirstMarkedTaalByUniqueName)
     load(text);
     ASSERT_EQ(names(book.taals), (Strings{"Example-Demo-Basic", "Zed-Demo-Basic"}));
     EXPECT_STREQ(book.defaultTaal->name, "Example-Demo-Basic");
-    EXPECT_EQ(consoleErrors(), Strings{"No phrases in taal Zed-Demo-Basic"});
+    EXPECT_EQ(errorLines(), Strings{"No phrases in taal Zed-Demo-Basic"});
 }
 
 TEST_F(BookTest, SyntaxErrorLeavesTheBookEmpty)

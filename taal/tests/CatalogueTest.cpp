@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
+#include <testsupport/Console.h>
+#include <testsupport/TempFolder.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "ModelText.h"
+#include "platform/bundles.h"
 #include "structtext/_fdvs.h"
 #include "structtext/_fdvt.h"
 #include "taal/DefinitionLists.h"
@@ -18,8 +21,13 @@
 #include "taal/TaalCatalogue.h"
 #include "taal/TaalPhrase.h"
 #include "taal/Tap.h"
+#include "toolkit/BufferAudio.h"
+
+extern const char* const kPluginBundleIdentifier;
 
 using namespace taaltest;
+using testsupport::errorLines;
+using testsupport::TempFolder;
 using Strings = std::vector<std::string>;
 
 namespace
@@ -83,7 +91,7 @@ TEST_F(CatalogueTest, DecodesToItsTextAndLoadsWithoutAMessage)
     const DecodedTaalCatalogue decoded;
     EXPECT_EQ(std::string(decoded.text(), decoded.length()), plainCatalogue());
     EXPECT_EQ(stderrText, "");
-    EXPECT_EQ(consoleErrors(), Strings{});
+    EXPECT_EQ(errorLines(), Strings{});
     ASSERT_NE(tree, nullptr);
 }
 
@@ -156,29 +164,31 @@ TEST_F(CatalogueTest, EveryBolFindsItsTaps)
     ASSERT_NE(findByName<RKxBoL>(book.bols->defaultBols, ""), nullptr);
 }
 
-TEST_F(CatalogueTest, EveryTapNamesATablaSound)
+TEST_F(CatalogueTest, EveryTapLoadsATablaStrokeOfTheBundle)
 {
     ASSERT_GT(itemCount(book.taps), 0);
-#ifndef VINDRASOL_TABLA_SOUND_NAMES
+#ifndef VINDRASOL_TABLA_SOUND_FILES
     GTEST_SKIP() << "the tabla stroke sounds are not part of the build yet "
                     "(VINDRASOL_TABLA_SOUNDS is not set): tap sounds not checked";
 #else
-    std::set<std::string> sounds;
-    for (const std::string& file : split(VINDRASOL_TABLA_SOUND_NAMES, ','))
+    // A bundle whose resources are the strokes, as rk~'s will be.
+    const TempFolder bundle;
+    const std::string resources = bundle.folder("Resources");
+    for (const std::string& file : split(VINDRASOL_TABLA_SOUND_FILES, ','))
     {
-        // A sound of the bundle is found as SPCMI or AIFF only.
-        const std::size_t dot = file.rfind('.');
-        const std::string extension = file.substr(dot + 1);
-        EXPECT_TRUE(extension == "spcmi" || extension == "aiff" || extension == "aif") << file;
-        sounds.insert(file.substr(0, dot));
+        const std::filesystem::path from(file);
+        std::filesystem::copy_file(from, resources + "/" + from.filename().string());
     }
+    platform::register_bundle(kPluginBundleIdentifier, bundle.path().c_str());
     forEachItem<Tap>(book.taps,
                      [&](Tap* tap)
                      {
-                         const std::string id = tap->soundFile;
-                         ASSERT_EQ(id.substr(0, 2), "::") << tap->name;
-                         EXPECT_EQ(sounds.count(id.substr(2)), 1u) << id;
+                         EXPECT_EQ(std::string(tap->soundFile).substr(0, 2), "::") << tap->name;
+                         tap->ensureLoaded();
+                         ASSERT_NE(tap->sound, nullptr) << tap->soundFile;
+                         EXPECT_GT(tap->sound->frames, 0) << tap->soundFile;
                      });
+    EXPECT_EQ(errorLines(), Strings{});
 #endif
 }
 

@@ -73,13 +73,4 @@ void quietConsole()
     host::console_clear();
 }
 
-std::vector<std::string> consoleErrors()
-{
-    std::vector<std::string> texts;
-    for (const host::ConsoleLine& line : host::console_lines())
-        if (line.kind == host::ConsoleLine::Error)
-            texts.push_back(line.text);
-    return texts;
-}
-
 } // namespace taaltest

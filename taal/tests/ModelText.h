@@ -1,5 +1,4 @@
-// Pictures of the taal model for comparing what a text reads into, and the console
-// and standard-error lines that reading it wrote.
+// Pictures of the taal model, for comparing what a text reads into.
 #pragma once
 
 #include <string>
@@ -22,7 +21,5 @@ std::vector<std::string> names(const list* l);
 
 // Clears the console and stops its echo.
 void quietConsole();
-// The texts of the console's error lines, since the last quietConsole.
-std::vector<std::string> consoleErrors();
 
 } // namespace taaltest

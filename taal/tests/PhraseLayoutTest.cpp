@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <testsupport/Console.h>
 
 #include <cstring>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "taal/TaalReaderDriver.h"
 
 using namespace taaltest;
+using testsupport::errorLines;
 using Strings = std::vector<std::string>;
 
 namespace
@@ -161,9 +163,9 @@ TEST_F(PhraseLayoutTest, PhrasesThatCannotBeLaidOutAreNotRead)
     EXPECT_EQ(read("content = \"dha\"", 1, withEmpty), nullptr);
     EXPECT_EQ(read("name = \"p\"", 1, withEmpty), nullptr);
     EXPECT_EQ(read("name = \"p\" content = 5", 1, withEmpty), nullptr);
-    EXPECT_EQ(consoleErrors(), Strings{});
+    EXPECT_EQ(errorLines(), Strings{});
     EXPECT_EQ(content(beatsOf({17, 19, 23, 29}), 4, withEmpty), nullptr);
-    EXPECT_EQ(consoleErrors(),
+    EXPECT_EQ(errorLines(),
               Strings{"Phrase p of taal Style-Taal-Category would have more than 65536 slots"});
     // 256 x 257 slots: one beat past the bound.
     EXPECT_EQ(content(beatsOf(std::vector<int>(257, 256)), 257, withEmpty), nullptr);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <testsupport/Console.h>
 
 #include <cstdio>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "taal/TaalReaderDriver.h"
 
 using namespace taaltest;
+using testsupport::errorLines;
 using Strings = std::vector<std::string>;
 
 namespace
@@ -103,7 +105,7 @@ TEST_F(PhraseNotationTest, ContentsParseToBeats)
         ASSERT_NE(result, nullptr);
         EXPECT_EQ(parseText(*result), c.parse);
         EXPECT_EQ(result->divisions, 1);
-        EXPECT_EQ(consoleErrors(), c.console);
+        EXPECT_EQ(errorLines(), c.console);
     }
 }
 
@@ -159,7 +161,7 @@ TEST_F(PhraseNotationTest, AnOverlongSymbolIsCutInTheMessage)
     EXPECT_EQ(parse(symbol + " dha", &accepted), "");
     ASSERT_TRUE(accepted);
     delete driver.result;
-    EXPECT_EQ(consoleErrors(), Strings{"Illegal symbol at p:1.0-600: " + symbol.substr(0, 511)});
+    EXPECT_EQ(errorLines(), Strings{"Illegal symbol at p:1.0-600: " + symbol.substr(0, 511)});
 }
 
 } // namespace

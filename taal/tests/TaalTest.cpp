@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <testsupport/Console.h>
 
 #include <cstdint>
 #include <string>
@@ -12,6 +13,7 @@
 #include "taal/TaalPhrase.h"
 
 using namespace taaltest;
+using testsupport::errorLines;
 using Strings = std::vector<std::string>;
 
 namespace
@@ -186,7 +188,7 @@ TEST_F(TaalTest, ATaalWithoutPhrasesIsKeptAndReported)
     EXPECT_EQ(t->defaultPhrase, -1);
     EXPECT_EQ(t->getPhraseName(0), nullptr);
     EXPECT_EQ(t->getPhrase(-1), nullptr);
-    EXPECT_EQ(consoleErrors(), Strings{"No phrases in taal North_style-Slow_16-Solo"});
+    EXPECT_EQ(errorLines(), Strings{"No phrases in taal North_style-Slow_16-Solo"});
 }
 
 TEST_F(TaalTest, TheLaterOfTwoEqualNamesIsFound)

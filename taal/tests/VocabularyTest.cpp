@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <testsupport/Console.h>
+#include <testsupport/SoundFiles.h>
+#include <testsupport/TempFolder.h>
 
 #include <clocale>
 #include <cstdio>
@@ -22,6 +25,9 @@
 #include "toolkit/NamedObj.h"
 
 using namespace taaltest;
+using testsupport::errorLines;
+using testsupport::TempFolder;
+using testsupport::writeSpcmi;
 using Strings = std::vector<std::string>;
 
 namespace
@@ -220,35 +226,17 @@ TEST(SortedInsert, EqualNamesKeepTheirOrderAndTheHeadStays)
     EXPECT_EQ(order, (std::vector<NamedObj*>{&c, &b1, &b2, &a}));
 }
 
-// A mono SPCMI file of four samples.
-std::string writeSound(const std::string& name)
-{
-    const std::string path = testing::TempDir() + name;
-    const float samples[4] = {0.5f, -0.5f, 0.25f, 0.0f};
-    char header[96];
-    int start = 0, length = -1;
-    while (length != start)
-    {
-        start = length < 0 ? 0 : length;
-        length = std::snprintf(header, sizeof header,
-                               "ver=1,ch=1,bps=4,sr=44100,frames=4,dataStart=%d,name=t\n", start);
-    }
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    std::fwrite(header, 1, static_cast<std::size_t>(start), f);
-    std::fwrite(samples, sizeof samples[0], 4, f);
-    std::fclose(f);
-    return path;
-}
-
 TEST_F(VocabularyTest, TapSoundsLoadOnceUntilUnloaded)
 {
     Tap none("n", "", "r", 0.0f);
     none.ensureLoaded();
     EXPECT_EQ(none.loaded, 1);
     EXPECT_EQ(none.sound, nullptr);
-    EXPECT_EQ(consoleErrors(), Strings{});
+    EXPECT_EQ(errorLines(), Strings{});
 
-    const std::string path = writeSound("taal_tap_test.spcmi");
+    const TempFolder sounds;
+    const std::string path = sounds.file("tap.spcmi");
+    ASSERT_TRUE(writeSpcmi(path, {0.5f, -0.5f, 0.25f, 0.0f}));
     Tap tap("t", path.c_str(), "r", 0.0f);
     tap.ensureLoaded();
     ASSERT_NE(tap.sound, nullptr);
@@ -259,19 +247,18 @@ TEST_F(VocabularyTest, TapSoundsLoadOnceUntilUnloaded)
     EXPECT_EQ(tap.loaded, 0);
     tap.ensureLoaded();
     EXPECT_NE(tap.sound, nullptr);
-    std::remove(path.c_str());
 
     // A sound that cannot be read is tried once, then again after an unload.
-    Tap missing("m", (testing::TempDir() + "taal_no_such_sound.spcmi").c_str(), "r", 0.0f);
+    Tap missing("m", sounds.file("missing.spcmi").c_str(), "r", 0.0f);
     missing.ensureLoaded();
     missing.ensureLoaded();
     EXPECT_EQ(missing.loaded, 1);
     EXPECT_EQ(missing.sound, nullptr);
-    const std::size_t once = consoleErrors().size();
+    const std::size_t once = errorLines().size();
     EXPECT_GE(once, 1u);
     missing.unload();
     missing.ensureLoaded();
-    EXPECT_EQ(consoleErrors().size(), 2 * once);
+    EXPECT_EQ(errorLines().size(), 2 * once);
 }
 
 } // namespace
