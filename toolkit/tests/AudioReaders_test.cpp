@@ -6,16 +6,18 @@
 #include <thread>
 #include <vector>
 
-#include "CoreTestSupport.h"
+#include "host/runtime.h"
 #include "toolkit/AIFFReader_File.h"
 #include "toolkit/BufferAudio.h"
 #include "toolkit/WAVEReader_File.h"
 #include "gtest/gtest.h"
+#include <testsupport/Console.h>
+#include <testsupport/TempFolder.h>
 
-using coretest::Bytes;
-using coretest::chunk;
-using coretest::errorTexts;
-using coretest::TempFile;
+using testsupport::Bytes;
+using testsupport::chunk;
+using testsupport::errorLines;
+using testsupport::TempFile;
 
 namespace
 {
@@ -133,7 +135,7 @@ Loaded load(Format format, const Bytes& bytes, const std::string& path)
                               ? static_cast<AUDIOReader&>(AIFFReader_File::moduleReader())
                               : WAVEReader_File::moduleReader();
     l.ok = reader.open(file.path.c_str(), l.b.get());
-    l.errors = errorTexts();
+    l.errors = errorLines();
     return l;
 }
 
@@ -632,7 +634,7 @@ TEST(AudioReaders, MissingFile)
     EXPECT_FALSE(AIFFReader_File::moduleReader().open(path.c_str(), &b));
     EXPECT_FALSE(WAVEReader_File::moduleReader().open(path.c_str(), &b));
     const std::string text = "Error while reading " + path + "\nError:" + strerror(ENOENT);
-    EXPECT_EQ(errorTexts(), (std::vector<std::string>{text, text}));
+    EXPECT_EQ(errorLines(), (std::vector<std::string>{text, text}));
 }
 
 TEST(AudioReaders, ExtendedRate)

@@ -7,13 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "CoreTestSupport.h"
+#include "host/runtime.h"
 #include "toolkit/BufferAudio.h"
 #include "gtest/gtest.h"
+#include <testsupport/Console.h>
+#include <testsupport/TempFolder.h>
 
-using coretest::Bytes;
-using coretest::errorTexts;
-using coretest::TempFile;
+using testsupport::Bytes;
+using testsupport::errorLines;
+using testsupport::TempFile;
 
 namespace
 {
@@ -57,7 +59,7 @@ Read read(const TempFile& file)
     r.b = std::make_unique<BufferAudio>(file.path.c_str(), file.path.c_str());
     SPCMIReader reader(file.path.c_str());
     r.ok = reader.read(r.b.get());
-    r.errors = errorTexts();
+    r.errors = errorLines();
     return r;
 }
 
@@ -178,7 +180,7 @@ TEST(SPCMIReader, MissingFile)
     EXPECT_FALSE(reader.read(&b));
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               std::string("Details: ") + strerror(ENOENT) + "\n");
-    EXPECT_EQ(errorTexts(), std::vector<std::string>{"While reading " + path});
+    EXPECT_EQ(errorLines(), std::vector<std::string>{"While reading " + path});
 }
 
 // Headers that would misread or overrun are refused before any sample is read.

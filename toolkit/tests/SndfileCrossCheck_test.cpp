@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "CoreTestSupport.h"
 #include "toolkit/AIFFReader_File.h"
 #include "toolkit/BufferAudio.h"
 #include "toolkit/WAVEReader_File.h"
 #include "gtest/gtest.h"
+#include <testsupport/TempFolder.h>
 
-using coretest::TempFile;
+using testsupport::TempFile;
 
 namespace
 {
