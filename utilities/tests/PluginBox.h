@@ -2,6 +2,7 @@
 // as box texts, constant signals fed to inlets, what the outlets sent.
 #pragma once
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,9 +10,12 @@
 #include <vector>
 
 #include "host/runtime.h"
+#include "testsupport/Console.h"
 
 namespace utilitytest
 {
+
+using testsupport::errorLines;
 
 const long kVector = 64;
 
@@ -87,24 +91,6 @@ inline void ticks(long n)
 {
     for (long i = 0; i < n; ++i)
         host::dsp_tick();
-}
-
-// Whether the console holds this line.
-inline bool posted(const std::string& text)
-{
-    for (const host::ConsoleLine& line : host::console_lines())
-        if (line.text == text)
-            return true;
-    return false;
-}
-
-inline std::vector<std::string> errorLines()
-{
-    std::vector<std::string> lines;
-    for (const host::ConsoleLine& line : host::console_lines())
-        if (line.kind == host::ConsoleLine::Error)
-            lines.push_back(line.text);
-    return lines;
 }
 
 } // namespace utilitytest

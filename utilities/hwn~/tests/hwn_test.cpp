@@ -58,7 +58,7 @@ TEST_F(HwnTest, LoadsWithItsBannerInletsAndOutlets)
 {
     Hwn hwn;
     ASSERT_NE(hwn.x, nullptr);
-    EXPECT_TRUE(posted("hwn~ (built Apr 18 2009 21:33:05)"));
+    EXPECT_THAT(testsupport::postLines(), testing::Contains("hwn~ (built Apr 18 2009 21:33:05)"));
     EXPECT_EQ(host::inlet_count(hwn.x), 3);
     ASSERT_EQ(host::outlet_count(hwn.x), 7);
     for (int j = 0; j < 7; ++j)

@@ -63,7 +63,7 @@ TEST_F(VdmTest, LoadsWithItsBannerInletsAndOutlets)
 {
     Vdm vdm;
     ASSERT_NE(vdm.x, nullptr);
-    EXPECT_TRUE(posted("vdm~ (built Apr 18 2009 21:32:53)"));
+    EXPECT_THAT(testsupport::postLines(), testing::Contains("vdm~ (built Apr 18 2009 21:32:53)"));
     EXPECT_EQ(host::inlet_count(vdm.x), 24);
     ASSERT_EQ(host::outlet_count(vdm.x), 19);
     for (int j = 0; j < 19; ++j)

@@ -86,7 +86,7 @@ TEST_F(ZbTest, LoadsWithItsBannerAndOutlets)
 {
     Zb zb;
     ASSERT_NE(zb.x, nullptr);
-    EXPECT_TRUE(posted("zb~ (built Apr 18 2009 21:33:01)"));
+    EXPECT_THAT(testsupport::postLines(), testing::Contains("zb~ (built Apr 18 2009 21:33:01)"));
     ASSERT_EQ(host::outlet_count(zb.x), 6);
     for (int j = 0; j < 6; ++j)
         EXPECT_EQ(host::outlet_is_signal(zb.x, j), j < 5) << j;
