@@ -87,6 +87,12 @@ public:
     t_object* x;
 };
 
+// A test whose console lines are recorded but not echoed.
+struct QuietConsoleTest : testing::Test
+{
+    void SetUp() override { host::set_console_echo({}); }
+};
+
 inline void ticks(long n)
 {
     for (long i = 0; i < n; ++i)

@@ -44,10 +44,7 @@ public:
     }
 };
 
-struct HwnTest : testing::Test
-{
-    void SetUp() override { host::set_console_echo({}); }
-};
+using HwnTest = QuietConsoleTest;
 
 using Rows = std::vector<std::vector<long>>;
 const Rows kSilentList = {{-70, -70, -70, -70}};

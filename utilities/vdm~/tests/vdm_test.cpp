@@ -52,10 +52,7 @@ public:
     }
 };
 
-struct VdmTest : testing::Test
-{
-    void SetUp() override { host::set_console_echo({}); }
-};
+using VdmTest = QuietConsoleTest;
 
 } // namespace
 

@@ -75,10 +75,7 @@ public:
     std::vector<float> samples[5];
 };
 
-struct ZbTest : testing::Test
-{
-    void SetUp() override { host::set_console_echo({}); }
-};
+using ZbTest = QuietConsoleTest;
 
 } // namespace
 
