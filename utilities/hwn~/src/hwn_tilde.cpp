@@ -124,11 +124,11 @@ t_int* hwn_perform(t_int* w)
     x->running = true;
     const auto* in1 = reinterpret_cast<const float*>(w[2]);
     const auto* in2 = reinterpret_cast<const float*>(w[3]);
-    const auto* count = reinterpret_cast<const float*>(w[4]);
+    const auto* inputCount = reinterpret_cast<const float*>(w[4]);
     float* outs[4];
     for (int k = 0; k < 4; ++k)
         outs[k] = reinterpret_cast<float*>(w[5 + k]);
-    e->inputCount = HWNI::inputCountOf(count[0]);
+    e->inputCount = HWNI::inputCountOf(inputCount[0]);
     e->process(in1, in2, outs);
     if (peaks_due(&e->sampleCounter, e->peakInterval, e->vectorSize))
         peaks_measure(&x->meter, e, outs);

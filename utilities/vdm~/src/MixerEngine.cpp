@@ -135,20 +135,22 @@ void MixerEngine::mixTrack(const MixerSettings& s, int t, bool written[4])
     switch (s.modes[t])
     {
     case 1:
-        // Outputs 1 and 2 are always written together: a mono track first on one is
-        // first on both.
-        if (written[0])
+    {
+        // Outputs 0 and 1 are always written together: a mono track first on one is
+        // first on both, and the second is then a copy of the first.
+        const bool first = !written[0];
+        receive(0, in[0]);
+        if (first)
         {
-            receive(0, in[0]);
-            receive(1, in[0]);
-        }
-        else
-        {
-            receive(0, in[0]);
             std::memcpy(outputs[1], outputs[0], static_cast<size_t>(n) * sizeof(float));
             written[1] = true;
         }
+        else
+        {
+            receive(1, in[0]);
+        }
         break;
+    }
     case 2:
         receive(0, in[0]);
         receive(1, in[1]);
