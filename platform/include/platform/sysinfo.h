@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-#define PLATFORM_API __attribute__((visibility("default")))
+#include "platform/api.h"
 
 namespace platform
 {
