@@ -130,6 +130,13 @@ void buffer_size(t_buffer* x, long frames, long channels, double sample_rate)
     x->b_size = static_cast<int32_t>(frames * channels);
     x->b_samples =
         static_cast<float*>(std::calloc(static_cast<std::size_t>(x->b_size) + 1, sizeof(float)));
+    // A frame count without the samples behind it would send readers through null.
+    if (x->b_samples == nullptr)
+    {
+        error("buffer~ %s: cannot allocate %lld samples", x->b_name->s_name, samples);
+        x->b_frames = 0;
+        x->b_size = 0;
+    }
     x->b_sr = static_cast<float>(sample_rate);
     x->b_1oversr = 1.0f / x->b_sr;
     x->b_msr = x->b_sr * 0.001f;

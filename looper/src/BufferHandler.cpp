@@ -16,3 +16,8 @@ BufferHandler::BufferHandler(t_symbol* name) : buffer(nullptr), name(name)
         printMessage("ERROR : No buffer with name %s found. Try to apply rebind later.\n",
                      name->s_name);
 }
+
+t_buffer* BufferHandler::withSamples() const
+{
+    return buffer != nullptr && buffer->b_samples != nullptr ? buffer : nullptr;
+}

@@ -49,22 +49,22 @@ int32_t pcmCode(float x, int bytesPerSample)
 }
 
 // The whole of count bytes, however many calls that takes; false with errno set when
-// the file refuses them.
-bool writeAll(int fd, const uint8_t* bytes, size_t count)
+// the file refuses them. written counts the bytes the file took either way.
+bool writeAll(int fd, const uint8_t* bytes, size_t count, size_t& written)
 {
-    while (count > 0)
+    written = 0;
+    while (written < count)
     {
-        const ssize_t written = BufferWriter::writeBytes(fd, bytes, count);
-        if (written < 0 && errno == EINTR)
+        const ssize_t n = BufferWriter::writeBytes(fd, bytes + written, count - written);
+        if (n < 0 && errno == EINTR)
             continue;
-        if (written <= 0)
+        if (n <= 0)
         {
-            if (written == 0)
+            if (n == 0)
                 errno = EIO;
             return false;
         }
-        bytes += written;
-        count -= static_cast<size_t>(written);
+        written += static_cast<size_t>(n);
     }
     return true;
 }
@@ -118,7 +118,22 @@ bool BufferWriter::appendChunk(int frames, int channels)
     const float* from =
         source->buffer->b_samples + (static_cast<int64_t>(startFrame) + framesWritten) * channels;
     convertSamples(from, samples, bytesPerSample, convBuf);
-    return writeAll(fd, convBuf, static_cast<size_t>(samples * bytesPerSample));
+    const size_t frameBytes = static_cast<size_t>(channels) * static_cast<size_t>(bytesPerSample);
+    size_t written = 0;
+    const bool ok = writeAll(fd, convBuf, static_cast<size_t>(samples) * bytesPerSample, written);
+    framesWritten += static_cast<int32_t>(written / frameBytes);
+    // A file that fills up within a frame loses that frame's first bytes again, so that
+    // it holds exactly the frames counted (a file that cannot be shortened keeps them).
+    const auto torn = static_cast<off_t>(written % frameBytes);
+    if (torn != 0)
+    {
+        const int refusal = errno;
+        const off_t end = ::lseek(fd, 0, SEEK_END);
+        const bool cut = end >= torn && ::ftruncate(fd, end - torn) == 0;
+        static_cast<void>(cut);
+        errno = refusal;
+    }
+    return ok;
 }
 
 void BufferWriter::write(float chunkFactor, int chunkFrames, int pauseMicros, int loop, int track,
@@ -219,7 +234,6 @@ void BufferWriter::write(float chunkFactor, int chunkFrames, int pauseMicros, in
                 running = 0;
                 return;
             }
-            framesWritten += frames;
         }
     }
 }

@@ -110,7 +110,7 @@ void SignalBufferWriter::setSampleRate(float sampleRate)
     {
         for (int track = 0; track < VindrasolBufferHandler::kTracks; ++track)
         {
-            t_buffer* buffer = _bufferHandler->slot(loop, track)->buffer;
+            t_buffer* buffer = _bufferHandler->slot(loop, track)->withSamples();
             if (buffer == nullptr)
                 continue;
             buffer->b_sr = sampleRate;

@@ -157,10 +157,10 @@ void TrackMixer::mixTracks(int loop, int firstTrack, int lastTrack, float level,
     if (!checkLoop(loop) || !checkTrack("mix:firstTrack", firstTrack) ||
         !checkTrack("mix:lastTrack", lastTrack))
         return;
-    const t_buffer* first = _bufferHandler->slot(loop, firstTrack)->buffer;
+    const t_buffer* first = _bufferHandler->slot(loop, firstTrack)->withSamples();
     bool bound = first != nullptr;
     for (int track = firstTrack + 1; track <= lastTrack; ++track)
-        bound = bound && _bufferHandler->slot(loop, track)->buffer != nullptr;
+        bound = bound && _bufferHandler->slot(loop, track)->withSamples() != nullptr;
     if (!bound)
     {
         printMessage("ERROR : Buffers not initialized! Operation cancelled");
@@ -192,8 +192,8 @@ void TrackMixer::copyFromTo(int loop, int ori, int dest, int length)
     }
     if (!checkLoop(loop) || !checkTrack("mix:ori", ori) || !checkTrack("mix:dest", dest))
         return;
-    const t_buffer* source = _bufferHandler->slot(loop, ori)->buffer;
-    t_buffer* destination = _bufferHandler->slot(loop, dest)->buffer;
+    const t_buffer* source = _bufferHandler->slot(loop, ori)->withSamples();
+    t_buffer* destination = _bufferHandler->slot(loop, dest)->withSamples();
     if (source == nullptr || destination == nullptr)
     {
         printMessage("ERROR : Buffers not initialized! Operation cancelled");

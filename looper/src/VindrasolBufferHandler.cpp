@@ -45,5 +45,5 @@ BufferHandler* VindrasolBufferHandler::boundSlot(VindrasolBufferHandler* bank, i
     if (bank == nullptr || !isLoop(loop) || !isTrack(track))
         return nullptr;
     BufferHandler* handler = bank->slot(loop, track);
-    return handler->buffer != nullptr ? handler : nullptr;
+    return handler->withSamples() != nullptr ? handler : nullptr;
 }

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "LooperFixture.h"
+#include "SmallFileSystem.h"
 #include "looper/BufferWriter.h"
 
 using namespace looper_test;
@@ -326,6 +327,78 @@ TEST_F(DiskWriter, FailedWriteIsReportedAndStopsTheTrack)
     EXPECT_EQ(appended().size(), 8u);
     EXPECT_EQ(BufferWriter::writer->running, 0);
     EXPECT_EQ(::fcntl(BufferWriter::writer->fd, F_GETFD), -1); // closed
+}
+
+TEST_F(DiskWriter, WriteCutShortWithinAFrameKeepsWholeFramesOnly)
+{
+    makeTracksAndSetUp({10, 2});
+    std::vector<float> track(20, 0.25f);
+    fill(buffer(0, 3), track);
+    init();
+    Recorder::largestWrite = 14; // two frames of six bytes and two bytes of the third
+    Recorder::failAtWrite = 1;
+    Recorder::failErrno = ENOSPC;
+    EXPECT_THAT(
+        write(0, 3, 0, 3, 10, 1.0f, 4),
+        ElementsAre("ERROR : BufferWriter:Error while writing output file " + file + ". errno=28"));
+    EXPECT_EQ(BufferWriter::writer->framesWritten, 2);
+    EXPECT_EQ(appended(), pcm(std::vector<float>(4, 0.25f), 3));
+}
+
+// A real file system that fills up within a frame.
+TEST_F(DiskWriter, FullDiskEndsTheFileOnTheLastFrameCounted)
+{
+    SmallFileSystem disk(16384);
+    if (!disk.mounted())
+        GTEST_SKIP() << "this machine gives a test no file system of its own";
+    const std::string full = disk.file("track.pcm");
+    std::ofstream(full, std::ios::binary) << "HDR";
+    makeTracksAndSetUp({5000, 2});
+    std::vector<float> track(10000);
+    for (size_t i = 0; i < track.size(); ++i)
+        track[i] = static_cast<float>(i % 1000) * 0.001f - 0.5f;
+    fill(buffer(2, 4), track);
+    init();
+    const auto lines = linesOf(
+        [&] { writeOneTrackToDisk(1.0f, 1024, 1000, 2, 4, 0, 3, 5000, encode(full).c_str()); });
+    EXPECT_THAT(lines, ElementsAre("ERROR : BufferWriter:Error while writing output file " + full +
+                                   ". errno=28"));
+    const int frames = BufferWriter::writer->framesWritten;
+    EXPECT_GT(frames, 0);
+    EXPECT_LT(frames, 5000);
+    const Bytes held = contents(full);
+    ASSERT_EQ(held.size(), 3 + 6 * static_cast<size_t>(frames));
+    EXPECT_EQ(Bytes(held.begin() + 3, held.end()),
+              pcm(std::vector<float>(track.begin(), track.begin() + 2 * frames), 3));
+}
+
+TEST_F(DiskWriter, FullDeviceTakesNoFrame)
+{
+    makeTracksAndSetUp({10, 1});
+    init();
+    const auto lines = linesOf(
+        [&] { writeOneTrackToDisk(1.0f, 4, 1000, 0, 0, 0, 2, 10, encode("/dev/full").c_str()); });
+    EXPECT_THAT(lines, ElementsAre("ERROR : BufferWriter:Error while writing output file "
+                                   "/dev/full. errno=28"));
+    EXPECT_EQ(BufferWriter::writer->framesWritten, 0);
+}
+
+TEST_F(DiskWriter, ReadOnlyFileSystemRefusesTheOpen)
+{
+    SmallFileSystem disk(16384);
+    if (!disk.mounted())
+        GTEST_SKIP() << "this machine gives a test no file system of its own";
+    const std::string locked = disk.file("track.pcm");
+    std::ofstream(locked, std::ios::binary) << "HDR";
+    ASSERT_TRUE(disk.makeReadOnly());
+    makeTracksAndSetUp({10, 1});
+    init();
+    const auto lines = linesOf(
+        [&] { writeOneTrackToDisk(1.0f, 4, 1000, 0, 0, 0, 2, 10, encode(locked).c_str()); });
+    EXPECT_THAT(lines, ElementsAre("ERROR : BufferWriter:Error while opening output file " +
+                                   locked + " to save buffer. errno=30"));
+    EXPECT_EQ(contents(locked), (Bytes{'H', 'D', 'R'}));
+    EXPECT_EQ(Recorder::pauses, 0);
 }
 
 TEST_F(DiskWriter, MissingFileIsNeitherCreatedNorWritten)

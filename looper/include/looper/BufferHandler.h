@@ -10,6 +10,10 @@ struct BufferHandler
     // of object leaves the slot unbound, with a message.
     explicit BufferHandler(t_symbol* name);
 
+    // The bound buffer while it holds samples, else null: a buffer~ that could not
+    // allocate its samples is as good as absent.
+    t_buffer* withSamples() const;
+
     t_buffer* buffer; // null: unbound
     t_symbol* name;
 

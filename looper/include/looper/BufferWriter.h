@@ -51,6 +51,8 @@ public:
     static ssize_t (*writeBytes)(int fd, const void* bytes, size_t count);
 
 private:
+    // Appends the next frames frames and counts those the file took whole; false, with
+    // errno set, when it took fewer.
     bool appendChunk(int frames, int channels);
 };
 

@@ -20,7 +20,7 @@ public:
     // The slot of loop and track (both in range), initializing the bank first.
     BufferHandler* slot(int loop, int track);
     // The bound slot of loop and track, or null when the bank is missing, loop or
-    // track is out of range or the slot is unbound.
+    // track is out of range, the slot is unbound or its buffer holds no samples.
     static BufferHandler* boundSlot(VindrasolBufferHandler* bank, int loop, int track);
 
     BufferHandler* refs[kSlots] = {};
