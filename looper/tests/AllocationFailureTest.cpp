@@ -56,17 +56,6 @@ void limitAllocations()
 #endif
 }
 
-std::string encode(const std::string& path)
-{
-    std::string text;
-    for (unsigned char byte : path)
-    {
-        text += static_cast<char>(0x40 | (byte & 0x0F));
-        text += static_cast<char>(0x40 | (byte >> 4));
-    }
-    return text;
-}
-
 } // namespace
 
 TEST(AllocationFailure, TrackWithoutSamplesIsAbsentForEveryRoutine)
@@ -85,11 +74,12 @@ TEST(AllocationFailure, TrackWithoutSamplesIsAbsentForEveryRoutine)
     init();
     const std::string cancelled = "ERROR : Buffers not initialized! Operation cancelled";
     testsupport::TempFile file("track.pcm", testsupport::Bytes().text("HDR"));
-    EXPECT_THAT(
-        linesOf(
-            [&]
-            { writeOneTrackToDisk(1.0f, 1024, 100, 0, 0, 0, 2, 1000, encode(file.path).c_str()); }),
-        ElementsAre(cancelled));
+    EXPECT_THAT(linesOf(
+                    [&] {
+                        writeOneTrackToDisk(1.0f, 1024, 100, 0, 0, 0, 2, 1000,
+                                            transportText(file.path).c_str());
+                    }),
+                ElementsAre(cancelled));
     std::ifstream in(file.path, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "HDR");
 

@@ -21,18 +21,6 @@ namespace
 
 using Bytes = std::vector<uint8_t>;
 
-// The transport text of a path: each byte as two characters, low four bits first.
-std::string encode(const std::string& path)
-{
-    std::string text;
-    for (unsigned char byte : path)
-    {
-        text += static_cast<char>(0x40 | (byte & 0x0F));
-        text += static_cast<char>(0x40 | (byte >> 4));
-    }
-    return text;
-}
-
 Bytes contents(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -106,7 +94,7 @@ protected:
             [&]
             {
                 writeOneTrackToDisk(chunkFactor, chunkFrames, pauseMicros, loop, track, startFrame,
-                                    bytesPerSample, nbSamples, encode(file).c_str());
+                                    bytesPerSample, nbSamples, transportText(file).c_str());
             });
     }
 
@@ -163,7 +151,7 @@ TEST(PathTransport, TwoCharactersCarryEachByteLowBitsFirst)
         return result;
     };
     EXPECT_EQ(decode("OB"), "/");
-    EXPECT_EQ(decode(encode("/tmp/a b.pcm").c_str()), "/tmp/a b.pcm");
+    EXPECT_EQ(decode(transportText("/tmp/a b.pcm").c_str()), "/tmp/a b.pcm");
     // Only the low four bits of each character count; an odd last one is ignored.
     EXPECT_EQ(decode("\x7F\x72"
                      "a"),
@@ -360,7 +348,8 @@ TEST_F(DiskWriter, FullDiskEndsTheFileOnTheLastFrameCounted)
     fill(buffer(2, 4), track);
     init();
     const auto lines = linesOf(
-        [&] { writeOneTrackToDisk(1.0f, 1024, 1000, 2, 4, 0, 3, 5000, encode(full).c_str()); });
+        [&]
+        { writeOneTrackToDisk(1.0f, 1024, 1000, 2, 4, 0, 3, 5000, transportText(full).c_str()); });
     EXPECT_THAT(lines, ElementsAre("ERROR : BufferWriter:Error while writing output file " + full +
                                    ". errno=28"));
     const int frames = BufferWriter::writer->framesWritten;
@@ -377,7 +366,9 @@ TEST_F(DiskWriter, FullDeviceTakesNoFrame)
     makeTracksAndSetUp({10, 1});
     init();
     const auto lines = linesOf(
-        [&] { writeOneTrackToDisk(1.0f, 4, 1000, 0, 0, 0, 2, 10, encode("/dev/full").c_str()); });
+        [&] {
+            writeOneTrackToDisk(1.0f, 4, 1000, 0, 0, 0, 2, 10, transportText("/dev/full").c_str());
+        });
     EXPECT_THAT(lines, ElementsAre("ERROR : BufferWriter:Error while writing output file "
                                    "/dev/full. errno=28"));
     EXPECT_EQ(BufferWriter::writer->framesWritten, 0);
@@ -394,7 +385,7 @@ TEST_F(DiskWriter, ReadOnlyFileSystemRefusesTheOpen)
     makeTracksAndSetUp({10, 1});
     init();
     const auto lines = linesOf(
-        [&] { writeOneTrackToDisk(1.0f, 4, 1000, 0, 0, 0, 2, 10, encode(locked).c_str()); });
+        [&] { writeOneTrackToDisk(1.0f, 4, 1000, 0, 0, 0, 2, 10, transportText(locked).c_str()); });
     EXPECT_THAT(lines, ElementsAre("ERROR : BufferWriter:Error while opening output file " +
                                    locked + " to save buffer. errno=30"));
     EXPECT_EQ(contents(locked), (Bytes{'H', 'D', 'R'}));
@@ -407,17 +398,19 @@ TEST_F(DiskWriter, MissingFileIsNeitherCreatedNorWritten)
     init();
     const std::string missing = file + ".missing";
     const auto lines = linesOf(
-        [&] { writeOneTrackToDisk(1.0f, 4, 1000, 0, 0, 0, 2, 10, encode(missing).c_str()); });
+        [&]
+        { writeOneTrackToDisk(1.0f, 4, 1000, 0, 0, 0, 2, 10, transportText(missing).c_str()); });
     EXPECT_THAT(lines, ElementsAre("ERROR : BufferWriter:Error while opening output file " +
                                    missing + " to save buffer. errno=2"));
     EXPECT_NE(::access(missing.c_str(), F_OK), 0);
     EXPECT_EQ(Recorder::pauses, 0);
 
     // An odd last character of the text is not part of the path.
-    EXPECT_THAT(
-        linesOf(
-            [&]
-            { writeOneTrackToDisk(1.0f, 4, 1000, 0, 0, 0, 2, 10, (encode(file) + "A").c_str()); }),
-        IsEmpty());
+    EXPECT_THAT(linesOf(
+                    [&] {
+                        writeOneTrackToDisk(1.0f, 4, 1000, 0, 0, 0, 2, 10,
+                                            (transportText(file) + "A").c_str());
+                    }),
+                IsEmpty());
     EXPECT_EQ(appended().size(), 20u);
 }

@@ -71,6 +71,19 @@ inline void makeTracksAndSetUp(Shape shape, const std::map<std::string, Shape>& 
     linesOf([] { VindrasolJNILoader::init(); });
 }
 
+// The transport text of a path, as the disk writer takes it: each byte as two
+// characters, low four bits first.
+inline std::string transportText(const std::string& path)
+{
+    std::string text;
+    for (unsigned char byte : path)
+    {
+        text += static_cast<char>(0x40 | (byte & 0x0F));
+        text += static_cast<char>(0x40 | (byte >> 4));
+    }
+    return text;
+}
+
 inline t_buffer* buffer(int loop, int track)
 {
     return static_cast<t_buffer*>(gensym(trackName(loop, track))->s_thing);

@@ -1,8 +1,6 @@
-// Messages of every kind to one vd~ while it plays; see support/MessageFuzzer.h for
-// the form of an input.
-#include <cstddef>
-#include <cstdint>
-
+// Messages of every kind to one object of the plug-in class PLUGIN_CLASS while it
+// plays, its first PLUGIN_SIGNAL_OUTLETS outlets connected; see
+// support/MessageFuzzer.h for the form of an input.
 #include "support/MessageFuzzer.h"
 
 namespace
@@ -14,7 +12,7 @@ fuzzsupport::MessageFuzzer* fuzzer;
 // from the start.
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    fuzzer = new fuzzsupport::MessageFuzzer("vd~", 4);
+    fuzzer = new fuzzsupport::MessageFuzzer(PLUGIN_CLASS, PLUGIN_SIGNAL_OUTLETS);
     return 0;
 }
 
