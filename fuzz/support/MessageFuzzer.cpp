@@ -19,6 +19,9 @@ namespace
 const double kRates[] = {44100.0, 48000.0, 22050.0, 96000.0, 8000.0, 192000.0};
 // The last is more than the players can count and must be refused.
 const long kVectorSizes[] = {64, 1, 3, 256, 1024, 4096, 40000};
+// Samples rendered at most per input: beyond them messages come without vectors
+// between them, so that long inputs stay quick.
+const long kRenderedPerInput = 16384;
 
 template <class T, std::size_t N> const T& pick(const T (&table)[N], const std::string& word)
 {
@@ -74,6 +77,7 @@ void MessageFuzzer::run(const uint8_t* data, std::size_t size)
 {
     const std::string text(reinterpret_cast<const char*>(data), size);
     std::size_t start = 0;
+    long rendered = 0;
     while (start < text.size())
     {
         std::size_t end = text.find('\n', start);
@@ -85,7 +89,11 @@ void MessageFuzzer::run(const uint8_t* data, std::size_t size)
             steer(words);
         else if (!words.empty())
             deliver(words);
-        host::dsp_tick();
+        if (rendered < kRenderedPerInput)
+        {
+            host::dsp_tick();
+            rendered += host::vector_size();
+        }
     }
     host::run_scheduler();
     host::outlet_log_clear();

@@ -1,6 +1,7 @@
 // One plug-in object in a running patch, kept for every input: each line of an input
 // is a message delivered as a patch would deliver it, and one vector is rendered after
-// each, so that messages arrive between vectors as they do while a patch plays.
+// each (up to a bound of samples per input), so that messages arrive between vectors
+// as they do while a patch plays.
 //
 // A blank line only renders its vector. Lines beginning with "~" steer the host:
 //   ~dsp R N    restarts signal processing at the R-th rate and the N-th vector size
