@@ -28,11 +28,12 @@ using testing::IsEmpty;
 
 #ifdef VINDRASOL_SANITIZED
 // Under a sanitizer, its own limit refuses the allocation as a full address space would.
-extern "C" const char* __asan_default_options()
+// The sanitizer's runtime finds these only when the program exports them.
+extern "C" __attribute__((visibility("default"))) const char* __asan_default_options()
 {
     return "allocator_may_return_null=1:max_allocation_size_mb=1024";
 }
-extern "C" const char* __tsan_default_options()
+extern "C" __attribute__((visibility("default"))) const char* __tsan_default_options()
 {
     return "allocator_may_return_null=1:max_allocation_size_mb=1024";
 }
