@@ -20,8 +20,9 @@ const double kRates[] = {44100.0, 48000.0, 22050.0, 96000.0, 8000.0, 192000.0};
 // The last is more than the players can count and must be refused.
 const long kVectorSizes[] = {64, 1, 3, 256, 1024, 4096, 40000};
 // Samples rendered at most per input: beyond them messages come without vectors
-// between them, so that long inputs stay quick.
-const long kRenderedPerInput = 16384;
+// between them, so that long inputs stay quick (the strings play on from one input
+// to the next all the same).
+const long kRenderedPerInput = 4096;
 
 template <class T, std::size_t N> const T& pick(const T (&table)[N], const std::string& word)
 {
