@@ -317,7 +317,7 @@ void RKxP::switchPhrase(RKxTL* newTaal, TaalPhrase* newPhrase)
     samplesPerSlot = computeSamplesPerSlot();
     elapsed = samplesPerSlot;
 
-    forEachTapUse(newPhrase, [](Tap* tap) { tap->ensureLoaded(); });
+    ensureTapsLoaded(newPhrase);
     releaseRetired();
     if (listener != nullptr)
         listener->taalChanged(newTaal, newPhrase);
@@ -355,6 +355,11 @@ void RKxP::followTempo()
     samplesPerSlot = length;
     if (elapsed > length)
         elapsed = length;
+}
+
+void RKxP::ensureTapsLoaded(const TaalPhrase* phrase)
+{
+    forEachTapUse(phrase, [](Tap* tap) { tap->ensureLoaded(); });
 }
 
 void RKxP::tuneVoice(int k, float ratio)

@@ -26,6 +26,7 @@
 class RKxBN;
 class RKxTL;
 class TaalPhrase;
+struct TaalRole;
 
 // A selection text, "unique name@phrase index", and its terminating zero: a unique name
 // of 255 characters and any int fit.
@@ -139,10 +140,11 @@ public:
     char versionText[256];
 
 private:
-    void tune(TuningGroup& group, TuningPart part, long value);
-    void tuneWhole(TuningPart part, long value, TuningGroup& part_);
+    void setPart(const TaalRole& role, float value);
+    float part(const TaalRole& role);
+    void displayPart(const TaalRole& role, char* text, std::size_t size);
+    // Under tuningLock_: what the groups make of each voice, for the audio thread.
     void publishRatios();
-    float tuningComponent(const TuningGroup& group, TuningPart part) const;
 
     // Message threads: the tuning groups and what they make of the voices.
     mutable std::mutex tuningLock_;

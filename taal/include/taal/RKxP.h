@@ -60,6 +60,8 @@ public:
     void followTempo();
     // Voice k's pitch ratio; its increment follows when it holds a sound.
     void tuneVoice(int k, float ratio);
+    // Loads every tap of the phrase not tried yet (audio thread).
+    static void ensureTapsLoaded(const TaalPhrase* phrase);
 
     SharedValue<TaalPhrase*> phrase; // not owned; null until the first switch
     SharedValue<RKxTL*> taal;        // not owned
