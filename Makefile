@@ -31,8 +31,10 @@ demo: build
 	@echo "demo: wrote $(abspath $(BUILD)/demo.wav)"
 
 # The demo's first 10 s as a spectrogram picture (shown in the README).
-spectrogram: demo
-	@sox $(BUILD)/demo.wav -n trim 0 10 remix - rate 16k spectrogram -x 1000 -y 400 -z 80 \
+# A seeded render, so the same build draws the same picture.
+spectrogram: build
+	@$(BUILD)/host/runner/hostrun demo/demo.patch -t 10 --seed 1 -o $(BUILD)/spectrogram.wav
+	@sox $(BUILD)/spectrogram.wav -n remix - rate 16k spectrogram -x 1000 -y 400 -z 80 \
 		-t "The demo, first 10 seconds" -o demo/spectrogram.png
 	@echo "spectrogram: wrote demo/spectrogram.png"
 
