@@ -66,4 +66,15 @@ void useTestDefinitions()
     RKI::setTaalBookLoader(loadTestDefinitions);
 }
 
+std::string letterPairs(const std::string& text)
+{
+    std::string code;
+    for (unsigned char c : text)
+    {
+        code += static_cast<char>('A' + (c >> 4));
+        code += static_cast<char>('A' + (c & 15));
+    }
+    return code;
+}
+
 } // namespace rktest

@@ -9,6 +9,8 @@
 // T-Empty-None: its one phrase does not fit its beats, so it has none.
 #pragma once
 
+#include <string>
+
 namespace rktest
 {
 
@@ -17,5 +19,9 @@ const float kTap = 0.5f;
 
 // Writes the tap's sound and sets the book's loader; once per process.
 void useTestDefinitions();
+
+// The code that "st" takes for a unique name: 'A' plus each byte's high four bits,
+// then 'A' plus its low four.
+std::string letterPairs(const std::string& text);
 
 } // namespace rktest

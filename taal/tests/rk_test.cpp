@@ -25,18 +25,6 @@ const int kStatus = 1;
 const int kBeat = 4;
 const int kTaal = 5;
 
-// The letter pairs of a text: 'A' plus each byte's high four bits, then its low four.
-std::string letterPairs(const std::string& text)
-{
-    std::string code;
-    for (unsigned char c : text)
-    {
-        code += static_cast<char>('A' + (c >> 4));
-        code += static_cast<char>('A' + (c & 15));
-    }
-    return code;
-}
-
 // An atom as "s:text" or "l:number", so that a symbol "2" and a long 2 differ.
 std::string atomText(const t_atom& a)
 {
@@ -71,7 +59,7 @@ protected:
         words.erase(words.begin());
         return host::send(x, selector, host::words_atoms(words));
     }
-    void select(const std::string& uniqueName) { send("st " + letterPairs(uniqueName)); }
+    void select(const std::string& uniqueName) { send("st " + rktest::letterPairs(uniqueName)); }
 
     void start(bool bothOutlets = true)
     {
@@ -162,7 +150,7 @@ TEST_F(RkTest, DecodesTheLetterPairsOfASelection)
         {"GBG", {"Unknown taal a"}}, // a last unpaired letter is ignored
         {"", {"Unknown taal "}},
         {"GQ", {"Unknown taal p"}}, // 16 x 6 + 16: letters past P give other bytes
-        {letterPairs("T-One-Basic"), {}},
+        {rktest::letterPairs("T-One-Basic"), {}},
     };
     for (const Case& c : cases)
     {
