@@ -83,6 +83,12 @@ bool take_strict(Options& o, const char*)
     return true;
 }
 
+bool take_print_patch(Options& o, const char*)
+{
+    o.print_patch = true;
+    return true;
+}
+
 bool take_help(Options& o, const char*)
 {
     o.help = true;
@@ -109,6 +115,10 @@ const OptionSpec kOptions[] = {
      "print puts \"@N \" before each line, N the vectors run so far", take_timestamps},
     {"--strict", nullptr, nullptr, nullptr,
      "exit with status 1 when the patch produced any console error", take_strict},
+    {"--print-patch", nullptr, nullptr, nullptr,
+     "print the patch once it is built, boxes that objects made in it included\n"
+     "(a stored patch's), to standard output",
+     take_print_patch},
     {"--bundles", nullptr, "DIR", "a folder", "look for plug-in bundles in DIR too (repeatable)",
      take_bundles},
     {"--help", "-h", nullptr, nullptr, "print this help and exit", take_help},

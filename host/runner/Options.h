@@ -18,6 +18,7 @@ struct Options
     unsigned seed = 0;
     bool timestamps = false;
     bool strict = false;
+    bool print_patch = false;
     bool help = false;
     std::vector<std::string> bundles;
 };

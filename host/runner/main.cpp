@@ -13,6 +13,7 @@
 
 #include "Options.h"
 #include "PatchFile.h"
+#include "PrintPatch.h"
 #include "SoundOutput.h"
 #include "host/runtime.h"
 #include "host/signals.h"
@@ -222,6 +223,8 @@ int main(int argc, char** argv)
     PatchBuilder builder(options);
     if (!builder.build(lines))
         return 1;
+    if (options.print_patch)
+        print_patch(stdout);
 
     std::size_t next = 0;
     while (next < builder.events.size() && builder.events[next].at_start)
