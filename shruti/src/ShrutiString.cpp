@@ -29,7 +29,7 @@ bool ShrutiString::setAudioResource(const char* id)
     int32_t keep = 0;
     if (id != nullptr && id[0] != '\0')
     {
-        std::lock_guard<std::mutex> loading(moduleLoadLock());
+        std::lock_guard<std::recursive_mutex> loading(moduleLoadLock());
         AudioResource* resource = AudioResourceCache::get(id);
         if (resource != nullptr && resource->loaded)
         {
@@ -53,7 +53,7 @@ bool ShrutiString::setSoundFile(TampuraSoundFile* file)
         file->load();
         if (file->buffer != nullptr && !isBundleName(file->name))
         {
-            std::lock_guard<std::mutex> loading(moduleLoadLock());
+            std::lock_guard<std::recursive_mutex> loading(moduleLoadLock());
             looped = fadeSustainLoop(file->buffer, keep);
             faded = file->buffer;
         }

@@ -72,11 +72,7 @@ bool TampuraString::setAudioResource(const char* id)
         swapSound(nullptr, true);
         return false;
     }
-    AudioResource* resource;
-    {
-        std::lock_guard<std::mutex> loading(moduleLoadLock());
-        resource = AudioResourceCache::get(id);
-    }
+    AudioResource* resource = AudioResourceCache::get(id);
     // A resource that could not be made counts as a failed load.
     const bool loaded = resource != nullptr && resource->loaded;
     swapSound(loaded ? resource->buffer : nullptr, false);

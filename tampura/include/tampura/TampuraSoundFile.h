@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <mutex>
 
 #include "toolkit/NamedObj.h"
 
@@ -27,6 +26,3 @@ public:
     bool loadTried;      // since the file was made or last released
     int32_t refCount;    // string selections that hold the file
 };
-
-// Loads of one module never overlap: they share the module's readers.
-std::mutex& moduleLoadLock();
