@@ -117,6 +117,9 @@ void ShrutiGenerator::setGeneralFader(float level)
 
 void ShrutiGenerator::prepareBuffers()
 {
+    // No vector runs while the signals are set up: the players take their sounds
+    // now, before they are fitted to them.
+    startHandingSoundsOver();
     prepareMixBuffers();
     for (ShrutiString& s : strings)
         s.player.prepare(static_cast<short>(vectorSize), sampleRate);

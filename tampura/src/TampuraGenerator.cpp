@@ -1,7 +1,5 @@
 #include "tampura/TampuraGenerator.h"
 
-#include <mutex>
-
 #include "tampura/ParameterRules.h"
 #include "tampura/TSP.h"
 
@@ -94,6 +92,9 @@ float TampuraGenerator::getFuzzy()
 
 void TampuraGenerator::prepareBuffers()
 {
+    // No vector runs while the signals are set up: the players take their sounds
+    // now, before they are fitted to them.
+    startHandingSoundsOver();
     for (int k = 0; k < kStrings; ++k)
     {
         TampuraString* s = sequencer->strings[k];

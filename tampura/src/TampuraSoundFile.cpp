@@ -31,9 +31,10 @@ bool TampuraSoundFile::load()
     return buffer != nullptr;
 }
 
-void TampuraSoundFile::release()
+BufferAudio* TampuraSoundFile::release()
 {
     loadTried = false;
-    delete buffer;
+    BufferAudio* samples = buffer;
     buffer = nullptr;
+    return samples;
 }

@@ -4,14 +4,31 @@
 #include <new>
 
 #include "host/console.h"
-#include "toolkit/PanTable.h"
+#include "toolkit/PeakMeter.h"
 #include "toolkit/PluginBundle.h"
 
+namespace
+{
+
+uint32_t packed(const PanPosition& pan)
+{
+    return pan.monoRow | static_cast<uint32_t>(pan.matrixRow) << 8 |
+           static_cast<uint32_t>(pan.towardsRight) << 16;
+}
+
+PanPosition unpacked(uint32_t word)
+{
+    return PanPosition{static_cast<uint8_t>(word), static_cast<uint8_t>(word >> 8),
+                       (word >> 16 & 1) != 0};
+}
+
+} // namespace
+
 MeteredAGI::MeteredAGI()
-    : stereoMatrix{1.0f, 0.0f, 0.0f, 1.0f}, monoGains{0.707107f, 0.707107f},
-      channelGains{0.292893f, 0.292893f, 0.292893f, 0.292893f},
+    : channelGains{0.292893f, 0.292893f, 0.292893f, 0.292893f},
       vectorSize(0), tempBuffers{nullptr, nullptr}, outputMode(0),
-      blockCounter(0), peaks{0.0f, 0.0f, 0.0f, 0.0f}, peakInterval(0), sampleCounter(0)
+      blockCounter(0), peaks{0.0f, 0.0f, 0.0f, 0.0f}, peakInterval(0), sampleCounter(0),
+      pan_(packed(kCentrePan))
 {
     getPluginBundle();
 }
@@ -48,7 +65,32 @@ void MeteredAGI::setVectorSize(long n)
     vectorSize = static_cast<int32_t>(n);
 }
 
+void MeteredAGI::startSignals(float sampleRate, long n)
+{
+    setSampleRate(sampleRate);
+    setVectorSize(n);
+    sampleCounter = 0;
+    peakInterval = peaks_interval(sampleRate);
+    prepare();
+}
+
+bool MeteredAGI::performVector(bool disabled, float** signals)
+{
+    ++blockCounter;
+    if (disabled)
+        return false;
+    process(signals);
+    return true;
+}
+
 void MeteredAGI::setStereoPan(long range, long position)
 {
-    applyStereoPan(range, position, monoGains, stereoMatrix);
+    PanPosition pan;
+    if (stereoPanPosition(range, position, pan))
+        pan_ = packed(pan);
+}
+
+StereoPan MeteredAGI::stereoPan() const
+{
+    return panGains(unpacked(pan_));
 }

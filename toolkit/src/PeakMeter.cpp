@@ -40,7 +40,7 @@ void peaks_measure(MeteredObject* x, PeakManager* engine, float** outputs)
 {
     if (engine == nullptr)
         return;
-    float* p = engine->getPeaks();
+    PeakManager::Peak* p = engine->getPeaks();
     if (engine->isActive())
     {
         const long n = engine->getVectorSize();
@@ -51,7 +51,8 @@ void peaks_measure(MeteredObject* x, PeakManager* engine, float** outputs)
     }
     else
     {
-        p[0] = p[1] = p[2] = p[3] = 0.0f;
+        for (int c = 0; c < 4; ++c)
+            p[c] = 0.0f;
     }
     schedule_delay(x, peaks_out, 0, nullptr, 0, nullptr);
 }
@@ -69,7 +70,7 @@ void peaks_out(MeteredObject* x, t_symbol*, long, t_atom*)
     if (engine == nullptr || !engine->isActive())
         return;
     const short count = engine->getChannelCount();
-    const float* p = engine->getPeaks();
+    const PeakManager::Peak* p = engine->getPeaks();
     atom_setlong(&currentList[0], meterValue(p[0]));
     atom_setlong(&currentList[1], meterValue(p[1]));
     if (count > 2)

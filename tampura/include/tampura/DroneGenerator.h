@@ -7,9 +7,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 
 #include "tampura/DroneRules.h"
+#include "tampura/RetiredSounds.h"
 #include "tampura/TampuraString.h"
 #include "toolkit/FaderListener.h"
 #include "toolkit/NotePitchListener.h"
@@ -109,6 +109,26 @@ public:
     // Fits the players and the mix buffers to the vector size and the sample rate.
     virtual void prepareBuffers() = 0;
 
+    // ---- the audio thread ----
+    // One vector, from its start, where the strings take up the sounds chosen since
+    // the last one, to its end, after which the samples they let go may be freed.
+    // Made at the start of every vector, before any string is rendered.
+    class AudioVector
+    {
+    public:
+        explicit AudioVector(DroneGenerator& g) : g_(g)
+        {
+            g_.retiredSounds.vectorStarts();
+            g_.takeSounds();
+        }
+        ~AudioVector() { g_.retiredSounds.vectorEnds(); }
+        AudioVector(const AudioVector&) = delete;
+        AudioVector& operator=(const AudioVector&) = delete;
+
+    private:
+        DroneGenerator& g_;
+    };
+
     float* mixBuffers[2];
     SharedValue<int32_t> quality;
     TuningGroup mainTuning;
@@ -122,13 +142,16 @@ public:
     bool generalFaderEnabled;
     char versionText[256];
     const char* buildDate;
-    // Held by the audio thread while it renders the strings; the message thread
-    // takes it to swap a string's sound.
-    std::mutex renderLock;
+    RetiredSounds retiredSounds; // the samples of released sound files
 
 protected:
-    // Makes s string k: it renders under renderLock and follows the total tuning.
+    // Makes s string k: it follows the total tuning.
     void attachString(int k, TampuraString& s);
+    // Every string takes up the sound handed over since its last vector.
+    void takeSounds();
+    // The signals' set-up, on the message side while no vector runs: the strings take
+    // up what was chosen so far, and hand new sounds over to the audio thread from now on.
+    void startHandingSoundsOver();
     TampuraString& voice(long k) { return *voices_[k]; }
     // Grows the mix buffers to vectorSize (they never shrink) and clears them.
     void prepareMixBuffers();

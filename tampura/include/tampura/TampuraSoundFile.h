@@ -19,8 +19,9 @@ public:
     // Loads the samples unless a load was tried since the file was made or released;
     // a failed load posts the not-found message. True when the file has samples.
     bool load();
-    // Back to unloaded: the samples go and the next taker loads the file again.
-    void release();
+    // Back to unloaded, so that the next taker loads the file again; the samples are
+    // handed to the caller, who frees them once no player can still be reading them.
+    BufferAudio* release();
 
     BufferAudio* buffer; // owned; null before loading, after a failed load, after release
     bool loadTried;      // since the file was made or last released
