@@ -3,14 +3,6 @@
 #include "tampura/ParameterRules.h"
 #include "tampura/TSP.h"
 
-namespace
-{
-
-// The string tunings stand at 20 to 34, after the gaps; the global tuning at 37 to 39.
-const DroneGenerator::Traits kTraits = {"TampuraGenerator", "Apr 18 2009 21:33:47", 1.0f, 20, 37};
-
-} // namespace
-
 TampuraGenerator::TampuraGenerator(long, bool faderEnabled, long version)
     : DroneGenerator(kTraits, faderEnabled, version), gaps{}, sequencer(new TSP()), descriptors{}
 {
@@ -23,7 +15,7 @@ TampuraGenerator::TampuraGenerator(long, bool faderEnabled, long version)
         sequencer->gaps[k] = 1000;
         sequencer->schedule();
     }
-    fillDescriptors();
+    kTraits.parameters.describe(descriptors);
 }
 
 TampuraGenerator::~TampuraGenerator()
