@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "tampura/ParameterRules.h"
 #include "tampura/TampuraString.h"
+#include "toolkit/Saturating.h"
 
 namespace
 {

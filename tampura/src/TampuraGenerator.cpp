@@ -1,7 +1,7 @@
 #include "tampura/TampuraGenerator.h"
 
-#include "tampura/ParameterRules.h"
 #include "tampura/TSP.h"
+#include "toolkit/Saturating.h"
 
 TampuraGenerator::TampuraGenerator(long, bool faderEnabled, long version)
     : DroneGenerator(kTraits, faderEnabled, version), gaps{}, sequencer(new TSP()), descriptors{}

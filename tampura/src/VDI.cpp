@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "platform/vector_ops.h"
-#include "tampura/ParameterRules.h"
 #include "tampura/TSP.h"
 #include "toolkit/BufferAudio.h"
+#include "toolkit/Saturating.h"
 
 namespace
 {

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "platform/vector_ops.h"
+#include "toolkit/Saturating.h"
 
 namespace
 {
@@ -94,12 +95,7 @@ void peaks_clear(MeteredObject* x)
 
 int32_t peaks_interval(float sampleRate)
 {
-    const float samples = 0.2f * sampleRate;
-    if (!(samples > 0.0f))
-        return 0;
-    if (samples >= 2147483648.0f)
-        return INT32_MAX;
-    return static_cast<int32_t>(samples);
+    return truncateToCount(0.2f * sampleRate);
 }
 
 bool peaks_due(int32_t* sampleCounter, int32_t interval, long n)
