@@ -1,7 +1,6 @@
 #include "tampura/TSP.h"
 
 #include <atomic>
-#include <cstdlib>
 #include <ctime>
 
 #include "tampura/TampuraString.h"
@@ -11,6 +10,7 @@ namespace
 {
 
 std::atomic<bool> seeded{false};
+std::atomic<uint64_t> randomState{0};
 
 // Gaps sum in 64 bits: five int32 gaps cannot overflow it.
 int64_t enabledGapsBelow(const TSP& t, int j)
@@ -27,18 +27,25 @@ int64_t enabledGapsBelow(const TSP& t, int j)
 void seedRandomOnce()
 {
     if (!seeded.exchange(true))
-        srandom(static_cast<unsigned>(time(nullptr)));
+        randomState = static_cast<uint64_t>(time(nullptr));
 }
 
 long nextRandom()
 {
-    return random();
+    // SplitMix64: each draw takes a step of its own from the state, so draws never
+    // wait for each other (the C library's random() takes a lock).
+    uint64_t z = randomState.fetch_add(0x9E3779B97F4A7C15u) + 0x9E3779B97F4A7C15u;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+    z = z ^ (z >> 31);
+    return static_cast<long>(z >> 33);
 }
 
 TSP::TSP()
     : position(0), strings(new TampuraString* [5] {}), vectorSize(256), sampleRate(44100),
       enabledGapSum(0), cycleLength(0), speedFactor(1.0f), speedPercent(100), fuzzMs(0.0f),
-      fuzzy(0.0f), rescheduleRequested(false), randomSource(nextRandom)
+      fuzzy(0.0f), rescheduleRequested(false), randomSource(nextRandom), atSteps_(false),
+      scheduleRequested_(false)
 {
 }
 
@@ -74,9 +81,19 @@ void TSP::schedule()
     cycleLength = truncateToInt32((static_cast<float>(total) + jitter) * speed * rate * 0.001f);
 }
 
+void TSP::reschedule()
+{
+    if (atSteps_)
+        scheduleRequested_ = true;
+    else
+        schedule();
+}
+
 void TSP::step()
 {
-    // One reading of each: a setter may reschedule meanwhile, even to a cycle of 0.
+    if (scheduleRequested_.exchange(false))
+        schedule();
+    // One reading of each: the cycle may have been set to 0.
     const int32_t cycle = cycleLength;
     if (cycle == 0)
         return;

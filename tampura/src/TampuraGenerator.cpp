@@ -13,7 +13,7 @@ TampuraGenerator::TampuraGenerator(long, bool faderEnabled, long version)
         sequencer->strings[k] = &strings[k];
         gaps[k] = 1000;
         sequencer->gaps[k] = 1000;
-        sequencer->schedule();
+        sequencer->reschedule();
     }
     kTraits.parameters.describe(descriptors);
 }
@@ -31,7 +31,7 @@ void TampuraGenerator::setOn(long k, bool on)
     if (!validString(k))
         return;
     sequencer->enabled[k] = on;
-    sequencer->schedule();
+    sequencer->reschedule();
 }
 
 void TampuraGenerator::setGeneralFader(float level)
@@ -48,7 +48,7 @@ void TampuraGenerator::setNoteLength(long k, long ms)
     const int32_t gap = saturateToInt32(ms);
     gaps[k] = gap;
     sequencer->gaps[k] = gap;
-    sequencer->schedule();
+    sequencer->reschedule();
 }
 
 long TampuraGenerator::getNoteLength(long k)
@@ -60,7 +60,7 @@ void TampuraGenerator::setSpeed(long percent)
 {
     sequencer->speedFactor = static_cast<float>(percent) * 0.01f;
     sequencer->speedPercent = saturateToInt32(percent);
-    sequencer->schedule();
+    sequencer->reschedule();
 }
 
 long TampuraGenerator::getSpeed()
@@ -85,8 +85,10 @@ float TampuraGenerator::getFuzzy()
 void TampuraGenerator::prepareBuffers()
 {
     // No vector runs while the signals are set up: the players take their sounds
-    // now, before they are fitted to them.
+    // now, before they are fitted to them, and from now on new sounds and new
+    // schedules wait for the next vector.
     startHandingSoundsOver();
+    sequencer->rescheduleAtSteps();
     for (int k = 0; k < kStrings; ++k)
     {
         TampuraString* s = sequencer->strings[k];
