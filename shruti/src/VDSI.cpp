@@ -22,7 +22,7 @@ bool hasLoadedSound(const StringPlayer& player)
 
 } // namespace
 
-VDSI::VDSI() : generator(new ShrutiGenerator(0, true, 1010)) {}
+VDSI::VDSI() : DroneMessages(new ShrutiGenerator(0, true, 1010)) {}
 
 VDSI::~VDSI()
 {
@@ -129,12 +129,4 @@ float VDSI::mixStrings(float* out1, float* out2, int n)
     if (!mixed)
         return kNothingMixed;
     return anyStereo ? kMixBoth : kMixLeft;
-}
-
-// ---- the messages ----
-
-bool VDSI::setBypass(bool bypass)
-{
-    generator->bypass = bypass;
-    return true;
 }

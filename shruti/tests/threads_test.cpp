@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 #include <testsupport/SoundFiles.h>
 #include <testsupport/TempFolder.h>
+#include <testsupport/Threads.h>
 
-#include <atomic>
+#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "host/runtime.h"
@@ -27,8 +27,15 @@ float fade(int i)
     return static_cast<float>((kN - 1 - i) * (1.0 / kN));
 }
 
+// A string's part of sample i: bit 0 of choice picks the sound, bit 1 whether it fades.
+float stringPart(int choice, int i)
+{
+    const float v = kSounds[choice & 1];
+    return ((choice & 2) ? v * fade(i) : v) * kWeight;
+}
+
 // Whether out is the mix of `strings` strings, each playing one of the two sounds
-// whole or fading out, as the adapter sums them.
+// whole or fading out, summed as the adapter sums them.
 bool isAWholeMix(const float* out, int strings)
 {
     for (int choice = 0; choice < 1 << (2 * strings); ++choice)
@@ -36,13 +43,9 @@ bool isAWholeMix(const float* out, int strings)
         bool all = true;
         for (int i = 0; i < kN && all; ++i)
         {
-            float mix = 0.0f;
-            for (int k = 0; k < strings; ++k)
-            {
-                const float v = kSounds[choice >> (2 * k) & 1];
-                const float r = (choice >> (2 * k + 1) & 1) ? v * fade(i) : v;
-                mix = k == 0 ? r * kWeight : r * kWeight + mix;
-            }
+            float mix = stringPart(choice, i);
+            for (int k = 1; k < strings; ++k)
+                mix = stringPart(choice >> (2 * k), i) + mix;
             all = out[i] == mix;
         }
         if (all)
@@ -62,18 +65,12 @@ TEST(ShrutiThreads, SwapsOnThreeMessageThreadsLeaveEveryVectorWhole)
     VDSI engine;
     engine.startSignals(44100.0f, kN);
     const int kStrings = 3;
+    std::vector<std::function<void()>> senders;
     for (int k = 0; k < kStrings; ++k)
     {
         engine.selectFile(k, sounds[0].c_str());
         engine.setOn(k, true);
-    }
-    std::vector<float> left(kN), right(kN), status(kN);
-    float* signals[3] = {left.data(), right.data(), status.data()};
-
-    std::atomic<int> sending{kStrings};
-    std::vector<std::thread> senders;
-    for (int k = 0; k < kStrings; ++k)
-        senders.emplace_back(
+        senders.push_back(
             [&, k]
             {
                 for (int i = 1; i <= 2000; ++i)
@@ -85,24 +82,22 @@ TEST(ShrutiThreads, SwapsOnThreeMessageThreadsLeaveEveryVectorWhole)
                     engine.setGeneralFader(1.0f);
                     engine.setStringCents(k, 0);
                 }
-                --sending;
             });
-
-    long vectors = 0, broken = 0;
-    while (sending > 0 || vectors < 100)
-    {
-        engine.performVector(false, signals);
-        ++vectors;
-        if (status[0] != 1.0f || !isAWholeMix(left.data(), kStrings) || right[0] != 0.0f)
-            ++broken;
     }
-    for (std::thread& t : senders)
-        t.join();
-    EXPECT_EQ(broken, 0) << "of " << vectors << " vectors";
+    std::vector<float> left(kN), right(kN), status(kN);
+    float* signals[3] = {left.data(), right.data(), status.data()};
+    const testsupport::Rendered r = testsupport::renderWhileSending(
+        senders,
+        [&]
+        {
+            engine.performVector(false, signals);
+            return status[0] == 1.0f && isAWholeMix(left.data(), kStrings) && right[0] == 0.0f;
+        });
+    EXPECT_EQ(r.broken, 0) << "of " << r.vectors << " vectors";
 }
 
 // Two message threads selecting the shipped sounds on one vds~ through the host,
-// while a third runs the vectors.
+// while this one runs the vectors.
 TEST(ShrutiThreads, TwoMessageThreadsSelectingSoundsOnOneObject)
 {
     host::set_console_echo({});
@@ -116,37 +111,28 @@ TEST(ShrutiThreads, TwoMessageThreadsSelectingSoundsOnOneObject)
     host::send(x, "sffs", {host::long_atom(0), host::sym_atom("::shruti_middle")});
     host::dsp_start(44100, kN);
 
-    std::atomic<int> sending{2};
-    std::atomic<long> vectors{0}, silent{0};
-    std::thread audio(
-        [&]
-        {
-            while (sending > 0 || vectors < 100)
-            {
-                host::dsp_tick();
-                ++vectors;
-                const float* mix = host::outlet_vector(x, 0);
-                const float* state = host::outlet_vector(x, 2);
-                bool any = false;
-                for (int i = 0; i < kN; ++i)
-                    any = any || mix[i] != 0.0f;
-                if (!any || state[0] != 1.0f)
-                    ++silent;
-            }
-        });
-    auto sender = [&](long k)
+    auto sender = [x](long k)
     {
-        for (int i = 0; i < 100; ++i)
-            host::send(
-                x, "sffs",
-                {host::long_atom(k), host::sym_atom(i % 2 ? "::shruti_low" : "::shruti_middle")});
-        --sending;
+        return [x, k]
+        {
+            for (int i = 0; i < 100; ++i)
+                host::send(x, "sffs",
+                           {host::long_atom(k),
+                            host::sym_atom(i % 2 ? "::shruti_low" : "::shruti_middle")});
+        };
     };
-    std::thread first(sender, 0), second(sender, 1);
-    first.join();
-    second.join();
-    audio.join();
-    EXPECT_EQ(silent, 0) << "of " << vectors << " vectors";
+    const testsupport::Rendered r =
+        testsupport::renderWhileSending({sender(0), sender(1)},
+                                        [x]
+                                        {
+                                            host::dsp_tick();
+                                            const float* mix = host::outlet_vector(x, 0);
+                                            bool sounding = false;
+                                            for (int i = 0; i < kN; ++i)
+                                                sounding = sounding || mix[i] != 0.0f;
+                                            return sounding && host::outlet_vector(x, 2)[0] == 1.0f;
+                                        });
+    EXPECT_EQ(r.broken, 0) << "of " << r.vectors << " vectors";
     host::dsp_stop();
     host::free_object(x);
 }

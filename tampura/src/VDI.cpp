@@ -19,7 +19,7 @@ bool hasSound(const TampuraString& s)
 
 } // namespace
 
-VDI::VDI() : generator(new TampuraGenerator(0, true, 1010)), restartAt(-1) {}
+VDI::VDI() : DroneMessages(new TampuraGenerator(0, true, 1010)), restartAt(-1) {}
 
 VDI::~VDI()
 {
@@ -31,12 +31,6 @@ VDI::~VDI()
 void VDI::restartCycle()
 {
     restartAt = static_cast<uint32_t>(blockCounter + 2u);
-}
-
-bool VDI::setBypass(bool b)
-{
-    generator->bypass = b;
-    return true;
 }
 
 // ---- signals ----

@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 #include <testsupport/SoundFiles.h>
 #include <testsupport/TempFolder.h>
+#include <testsupport/Threads.h>
 
-#include <atomic>
+#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "host/runtime.h"
@@ -29,7 +29,7 @@ float fade(int i)
     return static_cast<float>((kN - 1 - i) * (1.0 / kN));
 }
 
-// The string's part of sample i: one of the sounds, whole or fading out.
+// A string's part of sample i: bit 0 of choice picks the sound, bit 1 whether it fades.
 float stringPart(int choice, int i)
 {
     const float v = kSounds[choice & 1];
@@ -86,18 +86,16 @@ TEST(TampuraThreads, SwapsOnMessageThreadsLeaveEveryVectorWhole)
     for (int v = 0; v < 20; ++v)
         engine.performVector(false, signals);
 
-    std::atomic<int> sending{kStrings + 1};
-    std::vector<std::thread> senders;
+    std::vector<std::function<void()>> senders;
     for (int k = 0; k < kStrings; ++k)
-        senders.emplace_back(
+        senders.push_back(
             [&, k]
             {
                 for (int i = 1; i <= 2000; ++i)
                     engine.selectFile(k, sounds[i % 2].c_str());
-                --sending;
             });
     // Settings that leave the sound as it is, on a thread of their own.
-    senders.emplace_back(
+    senders.push_back(
         [&]
         {
             for (int i = 1; i <= 2000; ++i)
@@ -108,20 +106,15 @@ TEST(TampuraThreads, SwapsOnMessageThreadsLeaveEveryVectorWhole)
                 engine.setFuzzy(0.0f);
                 engine.setGeneralFader(1.0f);
             }
-            --sending;
         });
-
-    long vectors = 0, broken = 0;
-    while (sending > 0 || vectors < 100)
-    {
-        engine.performVector(false, signals);
-        ++vectors;
-        if (!isAWholeMix(signals, kStrings))
-            ++broken;
-    }
-    for (std::thread& t : senders)
-        t.join();
-    EXPECT_EQ(broken, 0) << "of " << vectors << " vectors";
+    const testsupport::Rendered r =
+        testsupport::renderWhileSending(senders,
+                                        [&]
+                                        {
+                                            engine.performVector(false, signals);
+                                            return isAWholeMix(signals, kStrings);
+                                        });
+    EXPECT_EQ(r.broken, 0) << "of " << r.vectors << " vectors";
 }
 
 // A vd~ driven through the host, as a patch drives it.
@@ -202,30 +195,24 @@ TEST(TampuraThreads, OutputSettingsArriveWholeAtAVector)
     host::dsp_start(44100, kN);
     host::dsp_tick(); // the first pluck: from now on the string always sounds
 
-    std::atomic<bool> sending{true};
-    std::atomic<long> vectors{0}, broken{0};
-    std::thread audio(
+    const testsupport::Rendered r = testsupport::renderWhileSending(
+        {[&]
+         {
+             for (long i = 0; i < 10000; ++i)
+             {
+                 host::send(vd.x, "opt", {host::long_atom(i % 3 == 2 ? 2 : 0)});
+                 host::send(vd.x, "cg",
+                            {host::long_atom(i % 4), host::float_atom(i % 8 < 4 ? 0.5 : 0.292893)});
+                 host::send(vd.x, "sp", {host::long_atom(4), host::long_atom(i % 5)});
+                 host::run_scheduler();
+             }
+         }},
         [&]
         {
-            while (sending || vectors < 100)
-            {
-                host::dsp_tick();
-                ++vectors;
-                if (!isOneRoute(vd.outlets()))
-                    ++broken;
-            }
+            host::dsp_tick();
+            return isOneRoute(vd.outlets());
         });
-    for (long i = 0; i < 10000; ++i)
-    {
-        host::send(vd.x, "opt", {host::long_atom(i % 3 == 2 ? 2 : 0)});
-        host::send(vd.x, "cg",
-                   {host::long_atom(i % 4), host::float_atom(i % 8 < 4 ? 0.5 : 0.292893)});
-        host::send(vd.x, "sp", {host::long_atom(4), host::long_atom(i % 5)});
-        host::run_scheduler();
-    }
-    sending = false;
-    audio.join();
-    EXPECT_EQ(broken, 0) << "of " << vectors << " vectors";
+    EXPECT_EQ(r.broken, 0) << "of " << r.vectors << " vectors";
 }
 
 // Two message threads selecting the shipped sounds on one vd~, while a third runs
@@ -240,34 +227,28 @@ TEST(TampuraThreads, TwoMessageThreadsSelectingSoundsOnOneObject)
     }
     host::dsp_start(44100, kN);
 
-    std::atomic<int> sending{2};
-    std::atomic<long> vectors{0}, broken{0};
-    std::thread audio(
-        [&]
-        {
-            while (sending > 0 || vectors < 100)
-            {
-                host::dsp_tick();
-                ++vectors;
-                for (const float* out : vd.outlets())
-                    for (int i = 0; i < kN; ++i)
-                        if (!(out[i] >= -1.0f && out[i] <= 1.0f))
-                            ++broken;
-            }
-        });
-    auto sender = [&](long k)
+    auto sender = [&vd](long k)
     {
-        for (int i = 0; i < 60; ++i)
-            host::send(
-                vd.x, "sffs",
-                {host::long_atom(k), host::sym_atom(i % 2 ? "::tampura_low" : "::tampura_middle")});
-        --sending;
+        return [&vd, k]
+        {
+            for (int i = 0; i < 60; ++i)
+                host::send(vd.x, "sffs",
+                           {host::long_atom(k),
+                            host::sym_atom(i % 2 ? "::tampura_low" : "::tampura_middle")});
+        };
     };
-    std::thread first(sender, 0), second(sender, 1);
-    first.join();
-    second.join();
-    audio.join();
-    EXPECT_EQ(broken, 0) << "of " << vectors << " vectors";
+    const testsupport::Rendered r =
+        testsupport::renderWhileSending({sender(0), sender(1)},
+                                        [&vd]
+                                        {
+                                            host::dsp_tick();
+                                            for (const float* out : vd.outlets())
+                                                for (int i = 0; i < kN; ++i)
+                                                    if (!(out[i] >= -1.0f && out[i] <= 1.0f))
+                                                        return false;
+                                            return true;
+                                        });
+    EXPECT_EQ(r.broken, 0) << "of " << r.vectors << " vectors";
 }
 
 } // namespace

@@ -2,35 +2,18 @@
 // it, and renders and mixes its strings each vector.
 #pragma once
 
-#include <mutex>
-
 #include "shruti/AGI.h"
 #include "shruti/ShrutiGenerator.h"
-#include "tampura/OneAtATime.h"
+#include "tampura/DroneMessages.h"
 
-class VDSI : public AGI
+class VDSI : public AGI, public DroneMessages<ShrutiGenerator>
 {
 public:
     VDSI();
     // Deletes the generator, its strings and sound files.
     ~VDSI() override;
 
-    // ---- the messages, one at a time ----
-    bool selectFile(long string, const char* name) { return message()->selectFile(string, name); }
-    void setOn(long string, bool on) { message()->setOn(string, on); }
-    void setFader(long string, float level) { message()->setFader(string, level); }
-    void setGeneralFader(float level) { message()->setGeneralFader(level); }
-    void setStringSemitones(long string, long v) { message()->setStringSemitones(string, v); }
-    void setStringCents(long string, long v) { message()->setStringCents(string, v); }
-    void setStringTenths(long string, long v) { message()->setStringTenths(string, v); }
-    void setSemitones(long v) { message()->setSemitones(v); }
-    void setCents(long v) { message()->setCents(v); }
-    void setTenths(long v) { message()->setTenths(v); }
-    void setGlobalSemitones(long v) { message()->setGlobalSemitones(v); }
-    void setGlobalCents(long v) { message()->setGlobalCents(v); }
-    void setGlobalTenths(long v) { message()->setGlobalTenths(v); }
-    void setQuality(long quality) { message()->setQuality(quality); }
-    bool setBypass(bool bypass);
+    // ---- the messages, besides those of DroneMessages ----
     void setState(long) {}
 
     // ---- signals ----
@@ -44,12 +27,7 @@ public:
     // Outlets that carry no mix, and the rest of the status vector, are zeroed.
     void process(float** signals) override;
 
-    ShrutiGenerator* generator;
-
 private:
-    OneAtATime<ShrutiGenerator> message() { return {messageLock_, generator}; }
     // Mixes the playing strings into out1 (and out2); the status value.
     float mixStrings(float* out1, float* out2, int n);
-
-    std::mutex messageLock_;
 };
