@@ -1,6 +1,7 @@
 #include "tampura/TSP.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <ctime>
 
 #include "tampura/TampuraString.h"
@@ -10,7 +11,6 @@ namespace
 {
 
 std::atomic<bool> seeded{false};
-std::atomic<uint64_t> randomState{0};
 
 // Gaps sum in 64 bits: five int32 gaps cannot overflow it.
 int64_t enabledGapsBelow(const TSP& t, int j)
@@ -27,18 +27,12 @@ int64_t enabledGapsBelow(const TSP& t, int j)
 void seedRandomOnce()
 {
     if (!seeded.exchange(true))
-        randomState = static_cast<uint64_t>(time(nullptr));
+        srandom(static_cast<unsigned>(time(nullptr)));
 }
 
 long nextRandom()
 {
-    // SplitMix64: each draw takes a step of its own from the state, so draws never
-    // wait for each other (the C library's random() takes a lock).
-    uint64_t z = randomState.fetch_add(0x9E3779B97F4A7C15u) + 0x9E3779B97F4A7C15u;
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-    z = z ^ (z >> 31);
-    return static_cast<long>(z >> 33);
+    return random();
 }
 
 TSP::TSP()

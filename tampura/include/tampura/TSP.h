@@ -12,8 +12,7 @@ class TampuraString;
 
 // Seeds the module's random source from the clock, the first time only.
 void seedRandomOnce();
-// A uniform integer from 0 to 2^31 - 1 from the module's random source, which both
-// the message threads and the audio thread draw from without waiting.
+// A uniform non-negative integer from the module's random source.
 long nextRandom();
 
 class TSP
