@@ -196,7 +196,7 @@ TEST_F(Vds, AMutedObjectWritesNothing)
     host::set_disabled(x, true);
     send("ffs 0 1");
     host::dsp_tick();
-    expectAll(0, 0.25f);
+    expectAll(0, 0.0f); // the host silences what the object leaves unwritten
     host::set_disabled(x, false);
     host::dsp_tick();
     expectAll(0, 0.5f);

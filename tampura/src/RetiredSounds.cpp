@@ -15,8 +15,9 @@ void RetiredSounds::retire(BufferAudio* buffer)
     collect();
     if (buffer == nullptr)
         return;
-    // Read after the new sounds were published (both sequentially consistent): an
-    // even count means the next vector starts after them and takes them up first.
+    // Read after the new sounds were handed over: an even count means that the next
+    // vector starts after them and takes them up before it renders.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
     const uint64_t now = vectors_;
     if (now % 2 == 0)
         delete buffer;

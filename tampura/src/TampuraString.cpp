@@ -94,16 +94,15 @@ void TampuraString::choose(const SoundChange& change)
 {
     chosen_ = change.buffer;
     if (handsOver_)
-        pending_.publish(change);
+        pending_.change([&change](SoundChange& c) { c = change; });
     else
         apply(change);
 }
 
 void TampuraString::takeSound()
 {
-    SoundChange change;
-    if (pending_.take(change))
-        apply(change);
+    if (const SoundChange* change = pending_.takeNew())
+        apply(*change);
 }
 
 void TampuraString::apply(const SoundChange& change)

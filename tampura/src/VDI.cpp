@@ -157,30 +157,28 @@ void VDI::route(Layout layout, float* accL, float** signals)
     const int32_t n = vectorSize;
     float* out0 = signals[0];
     float* out1 = signals[1];
+    const OutputRouting& r = routing.take();
     switch (layout)
     {
     case FourOutputs:
         for (int j = 0; j < 4; ++j)
-            platform::vsmul(accL, channelGains[j], signals[j], n);
+            platform::vsmul(accL, r.channelGains[j], signals[j], n);
         break;
     case MonoPan:
-    {
-        const StereoPan pan = stereoPan();
-        platform::vsmul(out0, pan.monoGains[1], out1, n);
-        platform::vsmul(out0, pan.monoGains[0], out0, n);
+        platform::vsmul(out0, r.monoGains[1], out1, n);
+        platform::vsmul(out0, r.monoGains[0], out0, n);
         platform::vclear(signals[2], n);
         platform::vclear(signals[3], n);
         break;
-    }
     case Stereo:
     {
-        const StereoPan pan = stereoPan();
+        const float* m = r.stereoMatrix;
         float* a = tempBuffers[0];
         float* b = tempBuffers[1];
-        platform::vsmul(out1, pan.stereoMatrix[2], a, n);
-        platform::vsmul(out0, pan.stereoMatrix[1], b, n);
-        platform::vsma(out0, pan.stereoMatrix[0], a, out0, n);
-        platform::vsma(out1, pan.stereoMatrix[3], b, out1, n);
+        platform::vsmul(out1, m[2], a, n);
+        platform::vsmul(out0, m[1], b, n);
+        platform::vsma(out0, m[0], a, out0, n);
+        platform::vsma(out1, m[3], b, out1, n);
         platform::vclear(signals[2], n);
         platform::vclear(signals[3], n);
         break;

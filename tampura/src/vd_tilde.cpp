@@ -188,11 +188,8 @@ void vd_opt(t_vd* x, long mode)
 
 void vd_cg(t_vd* x, long channel, double gain)
 {
-    if (!engine(x) || channel < 0 || channel > 3)
-        return;
-    const float g = static_cast<float>(gain);
-    // A NaN gain fails the comparison and is stored as 0 too.
-    engine(x)->channelGains[channel] = g > 0.0f ? g : 0.0f;
+    if (engine(x))
+        engine(x)->setChannelGain(channel, static_cast<float>(gain));
 }
 
 void vd_sp(t_vd* x, long range, long position)

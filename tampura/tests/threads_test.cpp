@@ -169,12 +169,10 @@ bool isOneRoute(const std::vector<const float*>& out)
             return true;
         for (long position = 0; position <= 4; ++position)
         {
-            PanPosition at;
-            stereoPanPosition(4, position, at);
-            const StereoPan pan = panGains(at);
-            if (routed(out[0], faded, pan.monoGains[0]) &&
-                routed(out[1], faded, pan.monoGains[1]) && routed(out[2], faded, 0.0f) &&
-                routed(out[3], faded, 0.0f))
+            float mono[2], matrix[4];
+            applyStereoPan(4, position, mono, matrix);
+            if (routed(out[0], faded, mono[0]) && routed(out[1], faded, mono[1]) &&
+                routed(out[2], faded, 0.0f) && routed(out[3], faded, 0.0f))
                 return true;
         }
     }

@@ -118,25 +118,33 @@ long panRow(__int128 numerator, __int128 range)
 
 } // namespace
 
-bool stereoPanPosition(long range, long position, PanPosition& pan)
+bool applyStereoPan(long range, long position, float monoGains[2], float stereoMatrix[4])
 {
     if (range <= 0)
         return false;
     const __int128 r = range;
     const __int128 p = position < -range ? -r : (position > range ? r : position);
-    pan.monoRow = static_cast<uint8_t>(panRow(p + r, r));
-    pan.towardsRight = p >= 1;
-    pan.matrixRow = static_cast<uint8_t>(pan.towardsRight ? panRow(p, r) : panRow(2 * r + p, r));
-    return true;
-}
 
-StereoPan panGains(const PanPosition& pan)
-{
-    const PanRow& mono = kPanTable[pan.monoRow];
-    const PanRow& row = kPanTable[pan.matrixRow];
-    // Towards the right, part of the left input moves to the right output; towards
-    // the left, part of the right input to the left output.
-    if (pan.towardsRight)
-        return StereoPan{{mono.c, mono.s}, {row.c, row.s, 0.0f, row.c}};
-    return StereoPan{{mono.c, mono.s}, {row.s, 0.0f, row.c, row.s}};
+    const PanRow& mono = kPanTable[panRow(p + r, r)];
+    monoGains[0] = mono.c;
+    monoGains[1] = mono.s;
+
+    if (p >= 1)
+    {
+        // Towards the right: part of the left input moves to the right output.
+        const PanRow& row = kPanTable[panRow(p, r)];
+        stereoMatrix[0] = row.c;
+        stereoMatrix[1] = row.s;
+        stereoMatrix[2] = 0.0f;
+        stereoMatrix[3] = row.c;
+    }
+    else
+    {
+        const PanRow& row = kPanTable[panRow(2 * r + p, r)];
+        stereoMatrix[0] = row.s;
+        stereoMatrix[1] = 0.0f;
+        stereoMatrix[2] = row.c;
+        stereoMatrix[3] = row.s;
+    }
+    return true;
 }

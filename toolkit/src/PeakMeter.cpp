@@ -20,6 +20,20 @@ struct MeterState
     MeterState() { peaks_init(); }
 } meterState;
 
+// A peak is written on the audio thread and read on the scheduler's: each access is
+// of the whole word. A list may still combine peaks of two measurements.
+void storePeak(float* peak, float value)
+{
+    __atomic_store(peak, &value, __ATOMIC_RELAXED);
+}
+
+float loadPeak(const float* peak)
+{
+    float value;
+    __atomic_load(peak, &value, __ATOMIC_RELAXED);
+    return value;
+}
+
 void sendList(MeteredObject* x, long count, t_atom* atoms)
 {
     outlet_list(x->outlets[1], s_peaks, count, atoms);
@@ -41,19 +55,19 @@ void peaks_measure(MeteredObject* x, PeakManager* engine, float** outputs)
 {
     if (engine == nullptr)
         return;
-    PeakManager::Peak* p = engine->getPeaks();
+    float* p = engine->getPeaks();
     if (engine->isActive())
     {
         const long n = engine->getVectorSize();
         const short count = engine->getChannelCount();
         if (count == 2 || count == 4)
             for (short c = 0; c < count; ++c)
-                p[c] = platform::maxmgv(outputs[c], n);
+                storePeak(&p[c], platform::maxmgv(outputs[c], n));
     }
     else
     {
         for (int c = 0; c < 4; ++c)
-            p[c] = 0.0f;
+            storePeak(&p[c], 0.0f);
     }
     schedule_delay(x, peaks_out, 0, nullptr, 0, nullptr);
 }
@@ -71,14 +85,9 @@ void peaks_out(MeteredObject* x, t_symbol*, long, t_atom*)
     if (engine == nullptr || !engine->isActive())
         return;
     const short count = engine->getChannelCount();
-    const PeakManager::Peak* p = engine->getPeaks();
-    atom_setlong(&currentList[0], meterValue(p[0]));
-    atom_setlong(&currentList[1], meterValue(p[1]));
-    if (count > 2)
-    {
-        atom_setlong(&currentList[2], meterValue(p[2]));
-        atom_setlong(&currentList[3], meterValue(p[3]));
-    }
+    const float* p = engine->getPeaks();
+    for (int c = 0; c < (count > 2 ? 4 : 2); ++c)
+        atom_setlong(&currentList[c], meterValue(loadPeak(&p[c])));
     sendList(x, count < 3 ? 2 : 4, currentList);
 }
 

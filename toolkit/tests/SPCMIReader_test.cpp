@@ -207,4 +207,21 @@ TEST(SPCMIReader, RefusesBadHeaders)
     }
 }
 
+// A rate the players cannot step through loads nothing.
+TEST(SPCMIReader, RefusesRatesThatCannotPlay)
+{
+    for (const char* rate : {"0", "-44100", "inf", "nan"})
+    {
+        TempFile f("rate.spcmi", spcmi<int16_t>(header(1, 2, 2, 64, rate), 64, {1, 2}));
+        Read r = read(f);
+        EXPECT_FALSE(r.ok) << rate;
+        char text[40];
+        snprintf(text, sizeof text, "%g", strtod(rate, nullptr));
+        EXPECT_EQ(r.errors, std::vector<std::string>{"Can't read file or resource " + f.path +
+                                                     " because its sample rate " + text +
+                                                     " is not a positive finite number"})
+            << rate;
+    }
+}
+
 } // namespace

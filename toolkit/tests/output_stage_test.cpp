@@ -105,7 +105,7 @@ TEST(MeteredAGI, StereoPanSetsMonoGainsAndMatrix)
     {
         Stage stage;
         stage.setStereoPan(c.range, c.position);
-        const StereoPan pan = stage.stereoPan();
+        const OutputRouting pan = stage.routing.latest();
         for (int k = 0; k < 2; ++k)
             EXPECT_EQ(pan.monoGains[k], c.mono[k]) << c.range << " " << c.position;
         for (int k = 0; k < 4; ++k)
@@ -120,18 +120,18 @@ TEST(MeteredAGI, StereoPanIgnoresAnEmptyRange)
         Stage stage;
         stage.setStereoPan(10, 5);
         stage.setStereoPan(range, 0);
-        EXPECT_EQ(stage.stereoPan().monoGains[0], 0.400839f);
-        EXPECT_EQ(stage.stereoPan().stereoMatrix[1], 0.400839f);
+        EXPECT_EQ(stage.routing.latest().monoGains[0], 0.400839f);
+        EXPECT_EQ(stage.routing.latest().stereoMatrix[1], 0.400839f);
     }
 }
 
 TEST(MeteredAGI, StartsAtTheCentreWithNoVectors)
 {
     Stage stage;
-    const StereoPan pan = stage.stereoPan();
+    const OutputRouting pan = stage.routing.latest();
     EXPECT_EQ(pan.monoGains[0], 0.707107f);
     EXPECT_EQ(pan.monoGains[1], 0.707107f);
-    EXPECT_EQ(stage.channelGains[3], 0.292893f);
+    EXPECT_EQ(pan.channelGains[3], 0.292893f);
     const float identity[4] = {1.0f, 0.0f, 0.0f, 1.0f};
     for (int k = 0; k < 4; ++k)
         EXPECT_EQ(pan.stereoMatrix[k], identity[k]);

@@ -14,12 +14,12 @@ struct FakeEngine : PeakManager
 {
     short getChannelCount() override { return channels; }
     long getVectorSize() override { return vectorSize; }
-    Peak* getPeaks() override { return peaks; }
+    float* getPeaks() override { return peaks; }
     bool isActive() override { return active; }
 
     short channels = 2;
     long vectorSize = 4;
-    Peak peaks[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    float peaks[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     bool active = true;
 };
 

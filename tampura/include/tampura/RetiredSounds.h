@@ -20,7 +20,14 @@ public:
     RetiredSounds& operator=(const RetiredSounds&) = delete;
 
     // ---- the audio thread ----
-    void vectorStarts() { ++vectors_; }
+    // Before the vector takes up the strings' new sounds.
+    void vectorStarts()
+    {
+        ++vectors_;
+        // Against retire's fence: either this vector's take-up sees the new sounds, or
+        // retire sees the vector under way and waits for its end.
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+    }
     void vectorEnds() { ++vectors_; }
 
     // ---- the message side (one thread at a time) ----

@@ -1,17 +1,21 @@
 // The generator-interface base with the four-output stage and the meter's peaks:
 // a 2 x 2 stereo matrix, mono pan gains, four channel gains and two mixing vectors.
-//
-// The settings arrive on message threads while the audio thread renders: each is one
-// value written whole (the pan a single word for all six of its gains) and read once
-// per vector.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 
-#include "toolkit/PanTable.h"
 #include "toolkit/PeakManager.h"
+#include "toolkit/SharedRecord.h"
 #include "toolkit/SharedValue.h"
+
+// The gains the "sp" and "cg" messages set; the audio thread takes them up whole at
+// its next vector, so that a vector never mixes an old pan with a new one.
+struct OutputRouting
+{
+    float stereoMatrix[4] = {1.0f, 0.0f, 0.0f, 1.0f}; // left = m0 L + m2 R, right = m3 R + m1 L
+    float monoGains[2] = {0.707107f, 0.707107f};      // a mono mix on two outputs: left, right
+    float channelGains[4] = {0.292893f, 0.292893f, 0.292893f, 0.292893f}; // four outputs
+};
 
 class MeteredAGI : public PeakManager
 {
@@ -26,7 +30,7 @@ public:
 
     short getChannelCount() override { return outputMode; }
     long getVectorSize() override { return vectorSize; }
-    Peak* getPeaks() override { return peaks; }
+    float* getPeaks() override { return peaks; }
 
     // Two new zeroed vectors of n samples in place of the old ones; none for n <= 0.
     virtual void setVectorSize(long n);
@@ -43,22 +47,20 @@ public:
     // whether it rendered.
     bool performVector(bool disabled, float** signals);
 
-    // The "sp" message: see stereoPanPosition; a range of 0 or less changes nothing.
+    // The "sp" message: see applyStereoPan; a range of 0 or less changes nothing.
     void setStereoPan(long range, long position);
-    // The gains the last "sp" set.
-    StereoPan stereoPan() const;
+    // The "cg" message: output 0 to 3 at gain, a gain below 0 (or NaN) as 0; other
+    // outputs change nothing.
+    void setChannelGain(long channel, float gain);
     // Frees the two mixing vectors (the object's free method calls it).
     void releaseTempBuffers();
 
-    SharedValue<float> channelGains[4];
+    SharedRecord<OutputRouting> routing;
     int32_t vectorSize;
     float* tempBuffers[2];
     SharedValue<int16_t> outputMode;    // 2: the stereo layouts; also the meter's channel count
     SharedValue<uint32_t> blockCounter; // wraps after 2^32 vectors; "ds" reads it meanwhile
-    Peak peaks[4];
+    float peaks[4];        // written by the meter on the audio thread, read on the scheduler's
     int32_t peakInterval;  // samples between two measurements
     int32_t sampleCounter; // samples since the last one
-
-private:
-    std::atomic<uint32_t> pan_; // a PanPosition in one word
 };
