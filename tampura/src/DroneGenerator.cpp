@@ -44,6 +44,8 @@ void DroneGenerator::startHandingSoundsOver()
 
 bool DroneGenerator::selectFile(long k, const char* fileName)
 {
+    // Samples let go during an earlier vector go now that it has ended.
+    retiredSounds.collect();
     if (!validString(k))
         return false;
     return selectSoundFile(soundFiles, voice(k), fileName, retiredSounds);
