@@ -186,8 +186,15 @@ RKxP::~RKxP()
         }
         else if (phrase != nullptr)
         {
-            r.phrases.push_back(phrase);
-            r.waiting.store(true, std::memory_order_release);
+            try
+            {
+                r.phrases.push_back(phrase);
+                r.waiting.store(true, std::memory_order_release);
+            }
+            catch (const std::bad_alloc&)
+            {
+                // The taps stay counted: loaded, but never freed while in use.
+            }
         }
     }
     deleteVoices();

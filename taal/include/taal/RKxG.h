@@ -35,8 +35,8 @@ constexpr std::size_t kSelectionTextSize = 256 + 1 + 11 + 1;
 class RKxG : public VstParameterHandler, public VstProgramManager
 {
 public:
-    static const int kParameters = 55;
-    static const int kInstruments = RKxP::kMaxVoices;
+    static constexpr int kParameters = 55;
+    static constexpr int kInstruments = RKxP::kMaxVoices;
 
     enum class TuningPart
     {
@@ -108,7 +108,7 @@ public:
     void requestRestart();
 
     // ---- audio thread ----
-    // At the start of a vector: the quality and the voices' ratios as last set.
+    // First thing in every vector: the quality and the voices' ratios as last set.
     void applyVoiceSettings();
     // Every allocated voice takes its ratio again (after a switch made new voices).
     void retuneVoices();

@@ -23,8 +23,8 @@ class RKxP
 {
 public:
     // One voice per instrument: a bol's taps from the tenth on are not played.
-    static const int kMaxVoices = 9;
-    static const int kSlotFadeLength = 512;
+    static constexpr int kMaxVoices = 9;
+    static constexpr int kSlotFadeLength = 512;
 
     // Silent, without a phrase: tempo 120, 44,100 Hz, room for chunks of 1024.
     RKxP();
@@ -39,7 +39,8 @@ public:
     // Room for chunks of n samples; never shrinks.
     void ensureBuffers(int n);
     void setSampleRate(float sampleRate);
-    // 0 linear, 1 cubic, 2 six-point; for the player and every voice.
+    // 0 linear, 1 cubic, 2 six-point; for the player and every voice. Audio thread:
+    // message threads set it through the generator, which hands it over.
     void setQuality(int q);
     // A pool for phrases whose bols have at most n taps (no more than kMaxVoices).
     void allocateVoices(int n);
