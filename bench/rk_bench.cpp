@@ -15,7 +15,9 @@ namespace
 
 const long kVector = 64;
 const double kRate = 44100.0;
-const char* const kDefaultTaal = "Hindustani-Teentaal-Theka";
+// The default taal's unique name, Hindustani-Teentaal-Theka, as "st" takes it: two
+// letters a byte, 'A' plus its high four bits, then 'A' plus its low four.
+const char* const kDefaultTaal = "EIGJGOGEHFHDHEGBGOGJCNFEGFGFGOHEGBGBGMCNFEGIGFGLGB";
 
 void send(t_object* x, const std::string& text)
 {
@@ -23,18 +25,6 @@ void send(t_object* x, const std::string& text)
     const std::string selector = words.front();
     words.erase(words.begin());
     host::send(x, selector, host::words_atoms(words));
-}
-
-// The code that "st" takes: two letters a byte, from 'A', the high four bits first.
-std::string letterPairs(const std::string& text)
-{
-    std::string code;
-    for (unsigned char c : text)
-    {
-        code += static_cast<char>('A' + (c >> 4));
-        code += static_cast<char>('A' + (c & 15));
-    }
-    return code;
 }
 
 void RkPerform(benchmark::State& state)
@@ -50,7 +40,7 @@ void RkPerform(benchmark::State& state)
     host::probe_outlet(x, 0);
     host::probe_outlet(x, 1);
     send(x, "sb " + std::to_string(state.range(0)));
-    send(x, "st " + letterPairs(kDefaultTaal));
+    send(x, std::string("st ") + kDefaultTaal);
     send(x, "nsfgt 1"); // no stroke plays at a ratio of exactly 1
     send(x, "b 0");
     host::dsp_start(kRate, kVector);

@@ -2,13 +2,12 @@
 // every request taken names a taal and one of its phrases, every vector is whole, and
 // every report arrives with the atoms it was made with.
 #include <gtest/gtest.h>
+#include <testsupport/Threads.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "RkDefinitions.h"
@@ -30,29 +29,6 @@ const char* const kPrograms[] = {"T-One-Basic-Slow", "T-Free-Loose-Held", "T-Nop
 bool isPhraseOf(const RKxTL* taal, const TaalPhrase* phrase)
 {
     return taal != nullptr && phrase != nullptr && taal->getPhrase(phrase->index) == phrase;
-}
-
-// Runs each sender on a thread of its own while render runs here, until every sender
-// is done; the number of vectors render found broken.
-long renderWhileSending(const std::vector<std::function<void()>>& senders,
-                        const std::function<bool()>& render)
-{
-    std::atomic<int> sending{static_cast<int>(senders.size())};
-    std::vector<std::thread> threads;
-    for (const std::function<void()>& send : senders)
-        threads.emplace_back(
-            [&sending, &send]
-            {
-                send();
-                --sending;
-            });
-    long broken = 0;
-    for (long v = 0; sending > 0 || v < 100; ++v)
-        if (!render())
-            ++broken;
-    for (std::thread& t : threads)
-        t.join();
-    return broken;
 }
 
 // Checks every report as it comes, on whichever thread.
@@ -108,7 +84,7 @@ TEST(RkThreads, TwoMessageThreadsSelectWhileTheEngineRenders)
     };
     std::vector<float> mix(kN), status(kN);
     float* signals[2] = {mix.data(), status.data()};
-    const long broken = renderWhileSending(
+    const testsupport::Rendered r = testsupport::renderWhileSending(
         {selecting, setting},
         [&]
         {
@@ -123,7 +99,7 @@ TEST(RkThreads, TwoMessageThreadsSelectWhileTheEngineRenders)
                     return false;
             return true;
         });
-    EXPECT_EQ(broken, 0);
+    EXPECT_EQ(r.broken, 0) << "of " << r.vectors << " vectors";
     EXPECT_EQ(listener.wrong, 0);
 }
 
@@ -156,16 +132,17 @@ TEST(RkThreads, TwoMessageThreadsOnOneObjectWhileItPlays)
             host::send(x, "r");
         }
     };
-    const long broken = renderWhileSending({selecting, setting},
-                                           [x]
-                                           {
-                                               host::dsp_tick();
-                                               host::run_scheduler();
-                                               const float s = host::outlet_vector(x, 1)[0];
-                                               return s == 1.0f || s == 3.0f;
-                                           });
+    const testsupport::Rendered r =
+        testsupport::renderWhileSending({selecting, setting},
+                                        [x]
+                                        {
+                                            host::dsp_tick();
+                                            host::run_scheduler();
+                                            const float s = host::outlet_vector(x, 1)[0];
+                                            return s == 1.0f || s == 3.0f;
+                                        });
     host::run_scheduler();
-    EXPECT_EQ(broken, 0);
+    EXPECT_EQ(r.broken, 0) << "of " << r.vectors << " vectors";
 
     const std::vector<std::string> names(std::begin(kTaals), std::begin(kTaals) + 3);
     int wrong = 0;
