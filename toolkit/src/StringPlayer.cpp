@@ -5,12 +5,14 @@
 #include <cstring>
 #include <new>
 
+#include "KernelBatches.h"
 #include "platform/vector_ops.h"
 #include "toolkit/BufferAudio.h"
-#include "toolkit/InterpolationKernels.h"
 
 namespace
 {
+
+using kernels::Region;
 
 int32_t toInt32(long v)
 {
@@ -29,20 +31,6 @@ double wrapIntoEnd(double position, int32_t e)
         return 0.0;
     return std::floor(std::fmod(position, static_cast<double>(e)));
 }
-
-// The frames a render reads: one or two channels of the region [rs, re), read as a
-// circle past its end.
-struct Region
-{
-    const float* ch0;
-    const float* ch1;
-    int32_t rs;
-    int32_t re;
-
-    // Frame j >= re stands for rs + (j - re), wrapped again for regions shorter than
-    // a kernel's reach so that nothing outside the region is read.
-    int32_t at(int32_t j) const { return j < re ? j : rs + (j - re) % (re - rs); }
-};
 
 // Takes a consistent view of the player's sound and region and brings the position
 // back into the region; false when there is nothing to read.
@@ -76,49 +64,8 @@ void silence(float* outL, float* outR, int from, int n)
         platform::vclear(outR + from, n - from);
 }
 
-// ---- kernels with their reads around the region end ----
-
-struct Linear
-{
-    static float eval(const float* s, const Region& r, int32_t i, double x)
-    {
-        if (i < r.re - 1)
-            return kernels::linear(s[i], s[i + 1], x, i);
-        return kernels::linear(s[r.re - 1], s[r.rs], x, i);
-    }
-};
-
-struct Cubic
-{
-    static float eval(const float* s, const Region& r, int32_t i, double x)
-    {
-        if (i < r.re - 3)
-            return kernels::cubic(s[i], s[i + 1], s[i + 2], s[i + 3], x, i);
-        return kernels::cubic(s[i], s[r.at(i + 1)], s[r.at(i + 2)], s[r.at(i + 3)], x, i);
-    }
-};
-
-struct SixPoint
-{
-    static float eval(const float* s, const Region& r, int32_t i, double x)
-    {
-        double y[6];
-        if (i < r.re - 5)
-        {
-            for (int k = 0; k < 6; ++k)
-                y[k] = s[i + k];
-        }
-        else
-        {
-            for (int k = 0; k < 6; ++k)
-                y[k] = s[r.at(i + k)];
-        }
-        return kernels::sixPoint(y, x, i);
-    }
-};
-
-// The frame-by-frame render: the sample for position x is written after the
-// position has advanced past it, so the end test comes first.
+// The frames of a vector at an increment other than 1, by the reference or by the
+// vectorised path in use; the end of the region silences the rest of the vector.
 template <class Kernel, bool Stereo>
 void frameLoop(StringPlayer* p, float* outL, float* outR, short n)
 {
@@ -128,49 +75,30 @@ void frameLoop(StringPlayer* p, float* outL, float* outR, short n)
         silence(outL, Stereo ? outR : nullptr, 0, n);
         return;
     }
-    const double increment = p->increment;
-    if (!(increment > 0.0) || !std::isfinite(increment))
+    kernels::Cursor c;
+    c.position = p->position;
+    c.increment = p->increment;
+    c.loopStart = r.rs;
+    c.loopEnd = r.re;
+    c.loop = p->loop;
+    c.loopCount = p->loopCount;
+    if (!(c.increment > 0.0) || !std::isfinite(c.increment))
     {
         silence(outL, Stereo ? outR : nullptr, 0, n);
         return;
     }
-    const double loopStart = r.rs;
-    const double loopEnd = r.re;
-    const bool loop = p->loop;
-    int32_t loopCount = p->loopCount;
-    double position = p->position;
-
-    for (int k = 0; k < n; ++k)
+    const kernels::Batches* batches = kernels::activeBatches();
+    const int written = batches
+                            ? Kernel::of(*batches, Stereo)(c, r, outL, Stereo ? outR : nullptr, n)
+                            : kernels::referenceFrames<Kernel, Stereo>(c, r, outL, outR, n);
+    if (written < n)
     {
-        const double x = position;
-        const int32_t i = static_cast<int32_t>(x);
-        position = x + increment;
-        if (position >= loopEnd)
-        {
-            if (loop && loopCount > 1)
-            {
-                --loopCount;
-                position = position + loopStart - loopEnd;
-                // An increment beyond the region's length wraps more than once.
-                if (position >= loopEnd)
-                    position = loopStart + std::fmod(position - loopStart, loopEnd - loopStart);
-                if (!(position < loopEnd))
-                    position = loopStart;
-            }
-            else
-            {
-                silence(outL, Stereo ? outR : nullptr, k, n);
-                position = loopStart;
-                p->state = 0;
-                break;
-            }
-        }
-        outL[k] = Kernel::eval(r.ch0, r, i, x);
-        if (Stereo)
-            outR[k] = Kernel::eval(r.ch1, r, i, x);
+        silence(outL, Stereo ? outR : nullptr, written, n);
+        c.position = c.loopStart;
+        p->state = 0;
     }
-    p->position = position;
-    p->loopCount = loopCount;
+    p->position = c.position;
+    p->loopCount = c.loopCount;
 }
 
 // The unity increment: whole runs of frames are copied; the fraction is dropped.
@@ -337,7 +265,7 @@ short StringPlayer::render(bool stereoWanted, float* outL, float* outR, short n)
         if (stereo)
             renderStereoCubic(this, outL, outR, n);
         else
-            frameLoop<Cubic, false>(this, outL, nullptr, n);
+            frameLoop<kernels::FourPoint, false>(this, outL, nullptr, n);
         break;
     case 2:
         if (stereo)
@@ -347,9 +275,9 @@ short StringPlayer::render(bool stereoWanted, float* outL, float* outR, short n)
         break;
     default:
         if (stereo)
-            frameLoop<Linear, true>(this, outL, outR, n);
+            frameLoop<kernels::Linear, true>(this, outL, outR, n);
         else
-            frameLoop<Linear, false>(this, outL, nullptr, n);
+            frameLoop<kernels::Linear, false>(this, outL, nullptr, n);
         break;
     }
     return stereo ? 2 : 1;
@@ -357,17 +285,17 @@ short StringPlayer::render(bool stereoWanted, float* outL, float* outR, short n)
 
 void StringPlayer::renderStereoCubic(StringPlayer* player, float* outL, float* outR, short n)
 {
-    frameLoop<Cubic, true>(player, outL, outR, n);
+    frameLoop<kernels::FourPoint, true>(player, outL, outR, n);
 }
 
 void StringPlayer::renderMonoSixPoint(StringPlayer* player, float* out, short n)
 {
-    frameLoop<SixPoint, false>(player, out, nullptr, n);
+    frameLoop<kernels::SixPoint, false>(player, out, nullptr, n);
 }
 
 void StringPlayer::renderStereoSixPoint(StringPlayer* player, float* outL, float* outR, short n)
 {
-    frameLoop<SixPoint, true>(player, outL, outR, n);
+    frameLoop<kernels::SixPoint, true>(player, outL, outR, n);
 }
 
 void StringPlayer::applyRetriggerAndGain(short result, float* outL, float* outR, short n)
