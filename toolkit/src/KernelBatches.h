@@ -146,13 +146,17 @@ int referenceFrames(Cursor& c, const Region& r, float* outL, float* outR, int n)
 // from the cursor one after the other; fewer when the region ran out.
 inline int takePositions(Cursor& c, double* x, int n)
 {
-    for (int k = 0; k < n; ++k)
+    // A copy the stores to x cannot alias, so that it stays in registers.
+    Cursor local = c;
+    int k = 0;
+    for (; k < n; ++k)
     {
-        x[k] = c.position;
-        if (!c.advance())
-            return k;
+        x[k] = local.position;
+        if (!local.advance())
+            break;
     }
-    return n;
+    c = local;
+    return k;
 }
 
 // The kernel at positions already taken from the cursor.

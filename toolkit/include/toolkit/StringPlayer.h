@@ -59,4 +59,15 @@ public:
     SharedValue<double> loopEnd;
     SharedValue<int32_t> endNeighbours[5];   // regionEnd - 1 .. - 5
     SharedValue<int32_t> startNeighbours[4]; // regionStart + 1 .. + 4
+
+private:
+    // (double)sampleRate x pitch / (double)rate, the increment render works out.
+    double incrementOf(float sampleRate, double pitch, float rate);
+
+    // The last increment and what it was worked out from, on the rendering thread.
+    bool haveIncrement_ = false;
+    float lastSampleRate_ = 0.0f;
+    double lastRatio_ = 0.0;
+    float lastOutputRate_ = 0.0f;
+    double lastIncrement_ = 0.0;
 };
