@@ -1,5 +1,4 @@
-// hostrun: plays a patch offline and writes what its dac~ objects play to a WAV file.
-#include <sndfile.h>
+// hostrun: plays a patch offline and writes what its dac~ objects play to a sound file.
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,23 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "Options.h"
 #include "PatchFile.h"
+#include "PrintPatch.h"
+#include "SoundOutput.h"
 #include "host/runtime.h"
 #include "host/signals.h"
+#include "platform/random_seed.h"
 
 namespace
 {
-
-struct Options
-{
-    std::string patch;
-    std::string output;
-    double seconds = 10.0;
-    double rate = 44100.0;
-    long vector = 64;
-    bool timestamps = false;
-    std::vector<std::string> bundles;
-};
 
 struct Event
 {
@@ -41,59 +33,6 @@ struct Event
     std::string selector;
     std::vector<t_atom> args;
 };
-
-void usage()
-{
-    std::fprintf(stderr, "usage: hostrun PATCH [-o FILE.wav] [-t SECONDS] [-r RATE] [-n VECTOR] "
-                         "[--timestamps] [--bundles DIR]...\n");
-}
-
-bool number(const std::string& text, double& out)
-{
-    std::istringstream in(text);
-    in.imbue(std::locale::classic());
-    in >> out;
-    return !in.fail() && in.eof() && std::isfinite(out);
-}
-
-bool whole(const std::string& text, long& out)
-{
-    double d;
-    if (!number(text, d) || d != std::floor(d) || std::fabs(d) > 2147483647.0)
-        return false;
-    out = static_cast<long>(d);
-    return true;
-}
-
-bool parse_options(int argc, char** argv, Options& o)
-{
-    for (int i = 1; i < argc; ++i)
-    {
-        const std::string a = argv[i];
-        const bool more = i + 1 < argc;
-        long n;
-        if (a == "-o" && more)
-            o.output = argv[++i];
-        else if (a == "-t" && more && number(argv[i + 1], o.seconds) && o.seconds >= 0)
-            ++i;
-        else if (a == "-r" && more && number(argv[i + 1], o.rate) && o.rate > 0)
-            ++i;
-        else if (a == "-n" && more && whole(argv[i + 1], n) && n > 0)
-        {
-            o.vector = n;
-            ++i;
-        }
-        else if (a == "--timestamps")
-            o.timestamps = true;
-        else if (a == "--bundles" && more)
-            o.bundles.push_back(argv[++i]);
-        else if (o.patch.empty() && !a.empty() && a[0] != '-')
-            o.patch = a;
-        else
-            return false;
-    }
-    return !o.patch.empty();
-}
 
 t_atom token_atom(const PatchToken& t)
 {
@@ -158,7 +97,7 @@ public:
                 t_object* to = object(t[3].text);
                 if (!from || !to)
                     return fail("unknown object id " + (from ? t[3].text : t[1].text));
-                if (!whole(t[2].text, outlet) || !whole(t[4].text, inlet))
+                if (!parse_whole(t[2].text, outlet) || !parse_whole(t[4].text, inlet))
                     return fail("bad number in connect");
                 if (outlet < 0 || outlet >= host::outlet_count(from))
                     return fail("object " + t[1].text + " has no outlet " + t[2].text);
@@ -173,12 +112,15 @@ public:
                 long flag = 0;
                 if (t.size() < 4 || (mute && t.size() != 4))
                     return fail(mute ? "mute needs TIME ID 1|0" : "send needs TIME ID MESSAGE");
-                if (!number(t[1].text, time) || time < 0)
+                if (!parse_number(t[1].text, time) || time < 0)
                     return fail("bad time " + t[1].text);
+                if (!(time * options.rate < kMostFrames))
+                    return fail("time " + t[1].text +
+                                " is past the last sample a render can count");
                 t_object* x = object(t[2].text);
                 if (!x)
                     return fail("unknown object id " + t[2].text);
-                if (mute && (!whole(t[3].text, flag) || (flag != 0 && flag != 1)))
+                if (mute && (!parse_whole(t[3].text, flag) || (flag != 0 && flag != 1)))
                     return fail("mute takes 1 or 0");
                 Event e{};
                 e.at_start = time == 0.0;
@@ -228,16 +170,30 @@ void deliver(const Event& e)
         host::send(e.object, e.selector, e.args);
 }
 
+int console_errors()
+{
+    int count = 0;
+    for (const host::ConsoleLine& line : host::console_lines())
+        count += line.kind == host::ConsoleLine::Error;
+    return count;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     Options options;
-    if (!parse_options(argc, argv, options))
+    switch (parse_options(argc, argv, options))
     {
-        usage();
+    case Parse::Help:
+        print_usage(stdout);
+        return 0;
+    case Parse::Bad:
         return 2;
+    case Parse::Run:
+        break;
     }
+    SoundOutput output(options.output);
     std::ifstream in(options.patch);
     if (!in)
     {
@@ -256,6 +212,8 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    if (options.seeded)
+        platform::set_random_seed(options.seed);
     for (const std::string& dir : options.bundles)
         host::add_bundle_path(dir);
     host::add_bundle_path(VINDRASOL_BUNDLES_DIR);
@@ -265,6 +223,8 @@ int main(int argc, char** argv)
     PatchBuilder builder(options);
     if (!builder.build(lines))
         return 1;
+    if (options.print_patch)
+        print_patch(stdout);
 
     std::size_t next = 0;
     while (next < builder.events.size() && builder.events[next].at_start)
@@ -276,20 +236,13 @@ int main(int argc, char** argv)
     const long long total = std::llround(options.seconds * options.rate);
     const long n = options.vector;
 
-    SNDFILE* file = nullptr;
-    if (!options.output.empty())
+    const bool writing = !options.output.empty();
+    if (!writing)
+        std::fprintf(stderr, "hostrun: no -o FILE given: the render is not written\n");
+    else if (!output.open(channels, static_cast<int>(options.rate)))
     {
-        SF_INFO info{};
-        info.samplerate = static_cast<int>(std::lround(options.rate));
-        info.channels = channels;
-        info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-        file = sf_open(options.output.c_str(), SFM_WRITE, &info);
-        if (file == nullptr)
-        {
-            std::fprintf(stderr, "hostrun: cannot write %s: %s\n", options.output.c_str(),
-                         sf_strerror(nullptr));
-            return 1;
-        }
+        std::fprintf(stderr, "hostrun: %s\n", output.error().c_str());
+        return 1;
     }
 
     const bool progress = options.seconds > 3.0 && ::isatty(2);
@@ -307,11 +260,9 @@ int main(int argc, char** argv)
             for (long i = 0; i < count; ++i)
                 frames[static_cast<std::size_t>(i * channels + c)] = v ? v[i] : 0.0f;
         }
-        if (file && sf_writef_float(file, frames.data(), count) != count)
+        if (writing && !output.write(frames.data(), count))
         {
-            std::fprintf(stderr, "%shostrun: cannot write %s: %s\n", progress ? "\n" : "",
-                         options.output.c_str(), sf_strerror(file));
-            sf_close(file);
+            std::fprintf(stderr, "%shostrun: %s\n", progress ? "\n" : "", output.error().c_str());
             return 1;
         }
         host::run_scheduler();
@@ -324,10 +275,13 @@ int main(int argc, char** argv)
     }
     if (progress)
         std::fprintf(stderr, "\n");
-    if (file && sf_close(file) != 0)
+    if (writing && !output.close())
     {
-        std::fprintf(stderr, "hostrun: cannot write %s\n", options.output.c_str());
+        std::fprintf(stderr, "hostrun: %s\n", output.error().c_str());
         return 1;
     }
-    return 0;
+    const int errors = console_errors();
+    std::fprintf(stderr, "hostrun: the patch produced %d console error%s\n", errors,
+                 errors == 1 ? "" : "s");
+    return options.strict && errors > 0 ? 1 : 0;
 }

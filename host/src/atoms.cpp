@@ -70,13 +70,13 @@ void* atom_getobj(const t_atom* a)
 namespace host_internal
 {
 
-long saturating_long(float f)
+long saturating_long(double f)
 {
     if (std::isnan(f))
         return 0;
-    if (f >= 9.2233720368547758e18f)
+    if (f >= 9.2233720368547758e18)
         return LONG_MAX;
-    if (f <= -9.2233720368547758e18f)
+    if (f <= -9.2233720368547758e18)
         return LONG_MIN;
     return static_cast<long>(f);
 }

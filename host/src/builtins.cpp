@@ -1,4 +1,5 @@
-// The host's own classes: patcher, dac~, sink~, print and buffer~.
+// The host's own classes: dac~, sink~, print and buffer~; the patcher, its inlet and
+// outlet objects and its message and number boxes register from their own files.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -167,6 +168,8 @@ namespace host_internal
 void register_builtin_classes()
 {
     register_builtin_patcher();
+    register_builtin_ports();
+    register_builtin_boxes();
 
     dac_class = class_new("dac~", dac_new, nullptr, sizeof(t_dac), nullptr, A_GIMME, A_NOTHING);
     class_addmethod(dac_class, dac_dsp, "dsp", A_CANT, A_NOTHING);

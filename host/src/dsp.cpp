@@ -170,6 +170,16 @@ void gather(t_object* x, long n)
             s.to[i] += s.from[i];
 }
 
+// A disabled object's perform routine leaves its outlets as they were; without this
+// its last vector would play again and again. What the routine still writes stays.
+void silence_if_disabled(t_object* x)
+{
+    if (reinterpret_cast<t_pxobject*>(x)->z_disabled == 0)
+        return;
+    for (std::vector<float>& v : data(x)->out_vectors)
+        std::fill(v.begin(), v.end(), 0.0f);
+}
+
 } // namespace
 
 void z_add_signalmethod()
@@ -368,6 +378,7 @@ void dsp_tick()
         if (step.gather)
         {
             gather(step.x, d.vector_size);
+            silence_if_disabled(step.x);
             continue;
         }
         auto f = reinterpret_cast<t_perfroutine>(step.words[0]);

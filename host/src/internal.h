@@ -36,7 +36,8 @@ struct Connection
 {
     t_object* to;
     int inlet;
-    long serial; // to's, so that an object made later at the same address is not taken for it
+    long serial;     // to's, so that an object made later at the same address is not taken for it
+    long hidden = 0; // the fifth value of a patcher's "connect"
 };
 
 struct Outlet
@@ -63,6 +64,9 @@ struct t_host_data
     std::vector<t_object*> boxes;
 
     std::map<t_symbol*, std::vector<t_atom>> attributes;
+    // A box: the value last given to it through object_setvalueof.
+    std::vector<t_atom> value;
+    bool has_value = false;
 
     // Signal state, rebuilt by each dsp start.
     std::vector<std::vector<float>> feeds; // per inlet, empty when not fed
@@ -84,8 +88,8 @@ namespace host_internal
 // Guards the tables of classes, objects and connections.
 std::recursive_mutex& table_mutex();
 
-// A float as a long: truncated toward zero, saturated, NaN as 0.
-long saturating_long(float f);
+// A number as a long: truncated toward zero, saturated, NaN as 0.
+long saturating_long(double f);
 
 t_host_data* data(void* x);
 const char* class_name(void* x);
@@ -131,6 +135,25 @@ t_class* registered_class(const std::string& name);
 void register_class(const std::string& name, t_class* c);
 void register_builtin_classes();
 void register_builtin_patcher();
+void register_builtin_ports();
+void register_builtin_boxes();
+
+// ---- patchers ----
+bool is_patcher(void* x);
+// The object a box stands for in a connection: the object behind it (the box itself
+// when it has none).
+t_object* behind(t_object* x);
+// A subpatcher's inlets and outlets are its inlet and outlet objects, in the order
+// they were made.
+bool is_port(void* x, bool outlet);
+int port_count(t_object* patcher, bool outlets);
+t_object* port(t_object* patcher, bool outlet, int k);
+// Connects outlet to inlet, through a subpatcher's port objects; false with a
+// console error when either is missing.
+bool connect_objects(t_object* from, int outlet, t_object* to, int inlet, long hidden);
+// Sends atoms as a message box does: a leading symbol is the selector, a single
+// number an int or a float, anything else a list.
+void send_atoms(void* outlet, long argc, t_atom* argv);
 
 void cancel_scheduled(void* x);
 void dsp_forget(t_object* x);

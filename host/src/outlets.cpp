@@ -110,6 +110,8 @@ void outlet_log_clear()
 int outlet_count(t_object* x)
 {
     t_host_data* d = data(x);
+    if (is_patcher(x))
+        return port_count(x, true);
     return d ? static_cast<int>(d->outlets.size()) : 0;
 }
 

@@ -1,3 +1,5 @@
+// Patchers and their boxes: making boxes from box texts, connecting them, and the
+// patcher that holds an object.
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -19,6 +21,8 @@ struct t_patcher
     t_object ob;
 };
 
+t_class* patcher_class = nullptr;
+
 t_box* box_new()
 {
     return nullptr; // boxes are made by the host only
@@ -30,35 +34,40 @@ t_class* box_class()
     return c;
 }
 
-t_object* box_of(const t_atom& a)
+// A box of patcher named by an atom, or null: atoms may hold any pointer.
+t_object* box_in(t_object* patcher, const t_atom& a)
 {
-    return a.a_type == A_OBJ ? static_cast<t_object*>(a.a_w.w_obj) : nullptr;
-}
-
-// The object a connection names: a box stands for the object behind it.
-t_object* behind(t_object* x)
-{
-    t_host_data* d = data(x);
-    return d && d->box_object ? d->box_object : x;
+    if (a.a_type != A_OBJ)
+        return nullptr;
+    auto* box = static_cast<t_object*>(a.a_w.w_obj);
+    std::lock_guard<std::recursive_mutex> lock(table_mutex());
+    const auto& boxes = data(patcher)->boxes;
+    return std::find(boxes.begin(), boxes.end(), box) != boxes.end() ? box : nullptr;
 }
 
 // "connect" of a patcher: source box, outlet, destination box, inlet, hidden flag.
-void patcher_connect(t_patcher*, t_symbol*, long argc, t_atom* argv)
+void patcher_connect(t_patcher* p, t_symbol*, long argc, t_atom* argv)
 {
     if (argc < 4)
     {
         error("patcher: connect needs four arguments");
         return;
     }
-    t_object* from = behind(box_of(argv[0]));
-    t_object* to = behind(box_of(argv[2]));
-    host::connect(from, static_cast<int>(atom_getlong(&argv[1])), to,
-                  static_cast<int>(atom_getlong(&argv[3])));
+    t_object* from = box_in(&p->ob, argv[0]);
+    t_object* to = box_in(&p->ob, argv[2]);
+    if (from == nullptr || to == nullptr)
+    {
+        error("patcher: connect: no such box");
+        return;
+    }
+    connect_objects(behind(from), static_cast<int>(atom_getlong(&argv[1])), behind(to),
+                    static_cast<int>(atom_getlong(&argv[3])),
+                    argc > 4 ? atom_getlong(&argv[4]) : 0);
 }
 
 t_patcher* patcher_new(t_symbol*, long, t_atom*)
 {
-    return static_cast<t_patcher*>(newobject(registered_class("patcher")));
+    return static_cast<t_patcher*>(newobject(patcher_class));
 }
 
 t_object* instantiate(t_class* c, long argc, const t_atom* argv)
@@ -75,16 +84,40 @@ bool is_live(t_object* x)
     return x != nullptr && std::find(live.begin(), live.end(), x) != live.end();
 }
 
-// Makes a box in patcher for class_name with its creation arguments; the box, or
-// null with a console error.
+// A new box of patcher for x (null: a box that stands for an object that could not be
+// made), placed after the patcher's other boxes.
+t_object* add_box(t_object* patcher, t_object* x, const std::string& text)
+{
+    std::lock_guard<std::recursive_mutex> lock(table_mutex());
+    auto* box = static_cast<t_object*>(newobject(box_class()));
+    data(box)->box_object = x;
+    data(box)->box_text = text;
+    data(box)->patcher = patcher;
+    if (x != nullptr)
+    {
+        data(x)->box = box;
+        data(x)->patcher = patcher;
+    }
+    data(patcher)->boxes.push_back(box);
+    return box;
+}
+
+enum class Broken
+{
+    Refused, // no box: null
+    Kept     // an empty box that keeps the text, as a patch keeps a box it cannot make
+};
+
+// Makes a box in patcher for class_name with its creation arguments; the box, or,
+// with a console error, null or an empty box.
 t_object* make_box(t_object* patcher, const std::string& class_name,
-                   const std::vector<t_atom>& args, const std::string& text)
+                   const std::vector<t_atom>& args, const std::string& text, Broken broken)
 {
     t_class* c = host::find_class(class_name);
     if (c == nullptr)
     {
         error("%s: no such object", class_name.c_str());
-        return nullptr;
+        return broken == Broken::Kept ? add_box(patcher, nullptr, text) : nullptr;
     }
     // No host lock is held while the new routine runs: it may take locks of its own.
     t_object* x;
@@ -92,23 +125,15 @@ t_object* make_box(t_object* patcher, const std::string& class_name,
         CreationScope scope(patcher);
         x = instantiate(c, static_cast<long>(args.size()), args.data());
     }
-    std::lock_guard<std::recursive_mutex> lock(table_mutex());
     if (x == nullptr || !is_live(x))
     {
         error("%s: could not be made", class_name.c_str());
-        return nullptr;
+        return broken == Broken::Kept ? add_box(patcher, nullptr, text) : nullptr;
     }
-    auto* box = static_cast<t_object*>(newobject(box_class()));
-    data(box)->box_object = x;
-    data(box)->box_text = text;
-    data(box)->patcher = patcher;
-    data(x)->box = box;
-    data(x)->patcher = patcher;
-    data(patcher)->boxes.push_back(box);
-    return box;
+    return add_box(patcher, x, text);
 }
 
-t_object* make_box(t_object* patcher, const std::string& text)
+t_object* make_box(t_object* patcher, const std::string& text, Broken broken)
 {
     std::vector<std::string> words = host::split_words(text);
     if (words.empty())
@@ -116,7 +141,8 @@ t_object* make_box(t_object* patcher, const std::string& text)
         error("patcher: empty box");
         return nullptr;
     }
-    return make_box(patcher, words[0], host::words_atoms({words.begin() + 1, words.end()}), text);
+    return make_box(patcher, words[0], host::words_atoms({words.begin() + 1, words.end()}), text,
+                    broken);
 }
 
 } // namespace
@@ -126,18 +152,61 @@ namespace host_internal
 
 void register_builtin_patcher()
 {
-    t_class* c =
+    patcher_class =
         class_new("patcher", patcher_new, nullptr, sizeof(t_patcher), nullptr, A_GIMME, A_NOTHING);
-    class_addmethod(c, patcher_connect, "connect", A_GIMME, A_NOTHING);
-    register_class("patcher", c);
-    register_class("p", c);
+    class_addmethod(patcher_class, patcher_connect, "connect", A_GIMME, A_NOTHING);
+    register_class("patcher", patcher_class);
+    register_class("p", patcher_class);
+}
+
+bool is_patcher(void* x)
+{
+    return x != nullptr && patcher_class != nullptr &&
+           static_cast<t_object*>(x)->o_class == patcher_class;
+}
+
+t_object* behind(t_object* x)
+{
+    t_host_data* d = data(x);
+    return d && d->box_object ? d->box_object : x;
+}
+
+bool connect_objects(t_object* from, int outlet, t_object* to, int inlet, long hidden)
+{
+    std::lock_guard<std::recursive_mutex> lock(table_mutex());
+    // Seen from inside its patcher, an inlet object has no inlet and an outlet object
+    // no outlet: those face the patcher's box, and connections reach them through it.
+    const bool inner_side = is_port(from, true) || is_port(to, false);
+    if (is_patcher(from))
+    {
+        from = port(from, true, outlet);
+        outlet = 0;
+    }
+    if (is_patcher(to))
+    {
+        to = port(to, false, inlet);
+        inlet = 0;
+    }
+    t_host_data* f = data(from);
+    t_host_data* t = data(to);
+    if (inner_side || f == nullptr || t == nullptr || outlet < 0 ||
+        outlet >= static_cast<int>(f->outlets.size()) || inlet < 0 ||
+        inlet >= host::inlet_count(to))
+    {
+        error("connect: no such outlet or inlet");
+        return false;
+    }
+    Connection c{to, inlet, t->serial};
+    c.hidden = hidden;
+    f->outlets[static_cast<std::size_t>(outlet)]->connections.push_back(c);
+    return true;
 }
 
 } // namespace host_internal
 
 t_object* newobject_sprintf(t_object* patcher, const char* format, ...)
 {
-    if (patcher == nullptr || format == nullptr)
+    if (!is_patcher(patcher) || format == nullptr)
         return nullptr;
     va_list args;
     va_start(args, format);
@@ -150,7 +219,7 @@ t_object* newobject_sprintf(t_object* patcher, const char* format, ...)
         std::vsnprintf(&text[0], text.size(), format, args);
     va_end(args);
     text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-    return make_box(patcher, text);
+    return make_box(patcher, text, Broken::Kept);
 }
 
 t_object* jbox_get_object(t_object* box)
@@ -173,57 +242,6 @@ long object_obex_lookup(void* x, t_symbol* key, t_object** result)
     return *result != nullptr ? 0 : 1;
 }
 
-long object_attr_setvalueof(void* x, t_symbol* name, long argc, t_atom* argv)
-{
-    t_host_data* d = data(x);
-    if (d == nullptr || name == nullptr || argc < 0)
-        return 1;
-    std::lock_guard<std::recursive_mutex> lock(table_mutex());
-    d->attributes[name] = std::vector<t_atom>(argv, argv + argc);
-    return 0;
-}
-
-long object_attr_setlong(void* x, t_symbol* name, long value)
-{
-    t_atom a;
-    atom_setlong(&a, value);
-    return object_attr_setvalueof(x, name, 1, &a);
-}
-
-long object_attr_setfloat(void* x, t_symbol* name, float value)
-{
-    t_atom a;
-    atom_setfloat(&a, value);
-    return object_attr_setvalueof(x, name, 1, &a);
-}
-
-long object_attr_setsym(void* x, t_symbol* name, t_symbol* value)
-{
-    t_atom a;
-    atom_setsym(&a, value);
-    return object_attr_setvalueof(x, name, 1, &a);
-}
-
-t_symbol* object_attr_getsym(void* x, t_symbol* name)
-{
-    t_host_data* d = data(x);
-    if (d == nullptr)
-        return nullptr;
-    std::lock_guard<std::recursive_mutex> lock(table_mutex());
-    auto it = d->attributes.find(name);
-    if (it == d->attributes.end() || it->second.empty() || it->second[0].a_type != A_SYM)
-        return nullptr;
-    return it->second[0].a_w.w_sym;
-}
-
-long object_setvalueof(void* x, long argc, t_atom* argv)
-{
-    t_object* target = behind(static_cast<t_object*>(x));
-    if (target == nullptr || target->o_class->find(gensym("setvalueof")) == nullptr)
-        return 1;
-    return host_internal::dispatch(target, gensym("setvalueof"), argc, argv) ? 0 : 1;
-}
-
 namespace host
 {
 
@@ -241,7 +259,7 @@ t_object* root_patcher()
 
 t_object* new_object(const std::string& box_text, t_object* patcher)
 {
-    t_object* box = make_box(patcher ? patcher : root_patcher(), box_text);
+    t_object* box = make_box(patcher ? patcher : root_patcher(), box_text, Broken::Refused);
     return box ? jbox_get_object(box) : nullptr;
 }
 
@@ -251,7 +269,8 @@ t_object* new_object(const std::string& class_name, const std::vector<t_atom>& a
     std::string text = class_name;
     if (!args.empty())
         text += " " + atoms_text(args);
-    t_object* box = make_box(patcher ? patcher : root_patcher(), class_name, args, text);
+    t_object* box =
+        make_box(patcher ? patcher : root_patcher(), class_name, args, text, Broken::Refused);
     return box ? jbox_get_object(box) : nullptr;
 }
 
@@ -265,23 +284,14 @@ int inlet_count(t_object* x)
     t_host_data* d = data(x);
     if (d == nullptr)
         return 0;
+    if (is_patcher(x))
+        return port_count(x, false);
     return d->signal_inlets > 1 ? static_cast<int>(d->signal_inlets) : 1;
 }
 
 bool connect(t_object* from, int outlet, t_object* to, int inlet)
 {
-    t_host_data* f = data(from);
-    t_host_data* t = data(to);
-    std::lock_guard<std::recursive_mutex> lock(table_mutex());
-    if (f == nullptr || t == nullptr || outlet < 0 ||
-        outlet >= static_cast<int>(f->outlets.size()) || inlet < 0 || inlet >= inlet_count(to))
-    {
-        error("connect: no such outlet or inlet");
-        return false;
-    }
-    f->outlets[static_cast<std::size_t>(outlet)]->connections.push_back(
-        Connection{to, inlet, t->serial});
-    return true;
+    return connect_objects(from, outlet, to, inlet, 0);
 }
 
 bool send(t_object* x, const std::string& selector, std::vector<t_atom> args)
@@ -290,16 +300,6 @@ bool send(t_object* x, const std::string& selector, std::vector<t_atom> args)
         return false;
     return host_internal::dispatch(x, gensym(selector.c_str()), static_cast<long>(args.size()),
                                    args.data());
-}
-
-std::vector<t_atom> attribute(t_object* x, const std::string& name)
-{
-    t_host_data* d = data(x);
-    if (d == nullptr)
-        return {};
-    std::lock_guard<std::recursive_mutex> lock(table_mutex());
-    auto it = d->attributes.find(gensym(name.c_str()));
-    return it == d->attributes.end() ? std::vector<t_atom>() : it->second;
 }
 
 } // namespace host

@@ -203,10 +203,25 @@ TEST_F(Host, SignalsIntoOneInletAreSummedAndFeedsCount)
     host::dsp_tick();
     const float* out = host::outlet_vector(x, 0);
     EXPECT_EQ(out[0], 2.0f * (2.0f + 0.5f + 1.0f));
-    host::set_disabled(x, true);
-    host::send(x, "gain", {host::float_atom(1.0)});
+    host::dsp_stop();
+}
+
+// A muted object's last vector is not played again: its outlets are silent but for
+// what its routine still writes.
+TEST_F(Host, AMutedObjectsOutletsAreSilentButForWhatItWrites)
+{
+    t_object* x = host::new_object("hosttest~");
+    host::probe_outlet(x, 0);
+    host::dsp_start(44100, 4);
     host::dsp_tick();
-    EXPECT_EQ(out[0], 2.0f * (2.0f + 0.5f + 1.0f)); // disabled: left as it was
+    const float* out = host::outlet_vector(x, 0);
+    EXPECT_EQ(std::vector<float>(out, out + 4), std::vector<float>(4, 1.0f));
+    host::set_disabled(x, true);
+    host::dsp_tick();
+    EXPECT_EQ(std::vector<float>(out, out + 4), (std::vector<float>{-1.0f, 0.0f, 0.0f, 0.0f}));
+    host::set_disabled(x, false);
+    host::dsp_tick();
+    EXPECT_EQ(std::vector<float>(out, out + 4), std::vector<float>(4, 1.0f));
     host::dsp_stop();
 }
 

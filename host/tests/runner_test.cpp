@@ -49,10 +49,10 @@ protected:
         return Outcome{WEXITSTATUS(status), slurp(dir + "/out"), slurp(dir + "/err")};
     }
 
-    std::vector<float> samples(int& channels)
+    std::vector<float> samples(int& channels, const std::string& name = "out.wav")
     {
         SF_INFO info{};
-        SNDFILE* f = sf_open((dir + "/out.wav").c_str(), SFM_READ, &info);
+        SNDFILE* f = sf_open((dir + "/" + name).c_str(), SFM_READ, &info);
         if (!f)
             return {};
         channels = info.channels;
@@ -156,6 +156,11 @@ TEST_F(Runner, MalformedPatchesStopBeforeRendering)
         {"object a hosttest~\nobject a hosttest~\n", ":2: object id a is already used\n"},
         {"object a hosttest~\nmute 0 a 2\n", ":2: mute takes 1 or 0\n"},
         {"object a hosttest~\nsend 0 a \"open\n", ":2: unterminated quoted text\n"},
+        // 1e15 s is past any 64-bit sample number; 1e14 s is late but can be counted.
+        {"object a hosttest~\nsend 1e14 a gain 1\nsend 1e15 a gain 1\n",
+         ":3: time 1e15 is past the last sample a render can count\n"},
+        {"object a hosttest~\nmute 1e300 a 1\n",
+         ":2: time 1e300 is past the last sample a render can count\n"},
     };
     for (const Case& c : cases)
     {
@@ -166,4 +171,142 @@ TEST_F(Runner, MalformedPatchesStopBeforeRendering)
     }
     const std::string missing = std::string(HOSTRUN) + " " + dir + "/none.patch 2>/dev/null";
     EXPECT_EQ(WEXITSTATUS(std::system(missing.c_str())), 1);
+}
+
+// Every bad value is refused before anything is rendered, with the option, what it was
+// given and what it takes.
+TEST_F(Runner, CommandLinesAreCheckedBeforeRendering)
+{
+    const std::string patch = "object t hosttest~\nobject d dac~ 1\nconnect t 0 d 0\n";
+    struct Case
+    {
+        const char* options;
+        int status;
+        const char* message; // the whole of standard error
+    } cases[] = {
+        {"-r 0.4", 2, "hostrun: -r was given 0.4; it takes a whole number from 1000 to 768000\n"},
+        {"-r 0.9", 2, "hostrun: -r was given 0.9; it takes a whole number from 1000 to 768000\n"},
+        {"-r 768001", 2,
+         "hostrun: -r was given 768001; it takes a whole number from 1000 to 768000\n"},
+        {"-n 2147483647", 2,
+         "hostrun: -n was given 2147483647; it takes a whole number from 1 to 32767\n"},
+        {"-n 0", 2, "hostrun: -n was given 0; it takes a whole number from 1 to 32767\n"},
+        {"-t 1e15", 2,
+         "hostrun: -t was given 1e15; it takes a number of seconds from 0 to 2.08617e+14 at "
+         "44100 Hz\n"},
+        {"-t nan", 2, "hostrun: -t was given nan; it takes a number of seconds, 0 or more\n"},
+        {"-t -1", 2, "hostrun: -t was given -1; it takes a number of seconds, 0 or more\n"},
+        {"-o out.mp3", 2,
+         "hostrun: -o was given out.mp3; it takes a file ending in .wav, .aif, .aiff or .flac, "
+         "or - for standard output\n"},
+        {"--seed 1.5", 2,
+         "hostrun: --seed was given 1.5; it takes a whole number from 0 to 4294967295\n"},
+        {"-t 0 -r", 2,
+         "hostrun: -r was given no RATE; it takes a whole number from 1000 to "
+         "768000\n"},
+        {"--frob", 2, "hostrun: unknown option --frob; hostrun --help lists the options\n"},
+        {"other.patch", 2, "hostrun: two patches given, "},
+        {"-t 0 -r 1000 -n 32767 --seed 4294967295", 0,
+         "hostrun: no -o FILE given: the render is not written\n"
+         "hostrun: the patch produced 1 console error\n"},
+    };
+    for (const Case& c : cases)
+    {
+        Outcome r = run(patch, c.options);
+        EXPECT_EQ(r.status, c.status) << c.options;
+        // A refused command line loads and renders nothing: its line is all there is.
+        const std::string err = c.status == 2 ? r.err : r.err.substr(r.err.find("hostrun: "));
+        if (std::string(c.message).back() == '\n')
+            EXPECT_EQ(err, c.message) << c.options;
+        else
+            EXPECT_EQ(err.rfind(c.message, 0), 0u) << c.options << " gave " << r.err;
+    }
+    const std::string none = std::string(HOSTRUN) + " -t 1 2>" + dir + "/err";
+    EXPECT_EQ(WEXITSTATUS(std::system(none.c_str())), 2);
+    EXPECT_EQ(slurp(dir + "/err"),
+              "hostrun: no patch given; hostrun --help shows how to play one\n");
+}
+
+TEST_F(Runner, HelpPrintsTheWholeUsage)
+{
+    for (const char* option : {"--help", "-h"})
+    {
+        const std::string command = std::string(HOSTRUN) + " " + option + " >" + dir + "/out";
+        EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), 0) << option;
+        const std::string out = slurp(dir + "/out");
+        for (const char* part : {"usage: hostrun PATCH", "-o FILE", "(default 44100)", "--seed N",
+                                 "--strict", "connect ID OUTLET ID INLET", "mute TIME ID 1|0",
+                                 "dac~ [CHANNEL...]", "sink~", "buffer~ NAME"})
+            EXPECT_NE(out.find(part), std::string::npos) << option << " lacks " << part;
+    }
+}
+
+TEST_F(Runner, ConsoleErrorsAreCountedAndFailAStrictRun)
+{
+    const std::string patch = "object t hosttest~\n"
+                              "send 0 t typed 1 two x\n"
+                              "send 0.001 t typed 1 two x\n";
+    // The test module's set-up posts one error of its own.
+    Outcome r = run(patch, "-t 0.01");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.err.find("hostrun: the patch produced 3 console errors\n"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(run(patch, "-t 0.01 --strict").status, 1);
+    Outcome clean = run("object d dac~\n", "-t 0.01 --strict");
+    EXPECT_EQ(clean.status, 0);
+    EXPECT_NE(clean.err.find("hostrun: the patch produced 0 console errors\n"), std::string::npos)
+        << clean.err;
+}
+
+TEST_F(Runner, TheFileTypeFollowsItsEnding)
+{
+    const std::string patch = "object t hosttest~\nobject d dac~ 1\nconnect t 0 d 0\n"
+                              "send 0 t gain 0.5\n";
+    struct Case
+    {
+        const char* name;
+        int format;
+    } cases[] = {
+        {"out.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT},
+        {"out.AIF", SF_FORMAT_AIFF | SF_FORMAT_PCM_24},
+        {"out.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24},
+        {"out.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24},
+    };
+    for (const Case& c : cases)
+    {
+        Outcome r = run(patch, std::string("-t 0.01 -r 48000 -o ") + dir + "/" + c.name);
+        ASSERT_EQ(r.status, 0) << c.name << ": " << r.err;
+        SF_INFO info{};
+        SNDFILE* f = sf_open((dir + "/" + c.name).c_str(), SFM_READ, &info);
+        ASSERT_NE(f, nullptr) << c.name;
+        EXPECT_EQ(info.format, c.format) << c.name;
+        EXPECT_EQ(info.samplerate, 48000) << c.name;
+        EXPECT_EQ(info.frames, 480) << c.name;
+        float first = 0.0f;
+        sf_readf_float(f, &first, 1);
+        EXPECT_EQ(first, 0.5f) << c.name;
+        sf_close(f);
+    }
+    // The float file carries no chunk of the time it was written.
+    EXPECT_EQ(slurp(dir + "/out.wav").find("PEAK"), std::string::npos);
+}
+
+TEST_F(Runner, ADashWritesTheWavToStandardOutputAndPrintToStandardError)
+{
+    Outcome r = run("object t hosttest~\nobject d dac~ 1\nconnect t 0 d 0\nobject p print\n"
+                    "connect t 1 p 0\nsend 0 t 3\n",
+                    "-t 0.01 -o -");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("RIFF", 0), 0u);
+    EXPECT_NE(r.err.find("print: int 4\n"), std::string::npos) << r.err;
+    int channels = 0;
+    EXPECT_EQ(samples(channels, "out").size(), 441u);
+}
+
+// The seed reaches what the plug-ins seed their random sources with.
+TEST_F(Runner, TheSeedIsTheOneGiven)
+{
+    Outcome r = run("object t hosttest~\nsend 0 t seed\n", "-t 0 --seed 4000000000");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("post: seed 4000000000\n"), std::string::npos) << r.err;
 }

@@ -1,8 +1,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <testsupport/Console.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "host/runtime.h"
 #include "shruti/AGI.h"
@@ -21,13 +24,11 @@ public:
     void baseSetVectorSize(int n) { AGI::setVectorSize(n); }
 };
 
-int bundleMessages()
+long bundleMessages()
 {
-    int count = 0;
-    for (const auto& line : host::console_lines())
-        if (line.text == "Bundle org.vindrasol.test.shruti not found. Using main bundle instead.")
-            ++count;
-    return count;
+    const std::vector<std::string> lines = testsupport::errorLines();
+    return std::count(lines.begin(), lines.end(),
+                      "Bundle org.vindrasol.test.shruti not found. Using main bundle instead.");
 }
 
 TEST(AGI, StartsEmptyAndLooksUpTheBundleOncePerModule)

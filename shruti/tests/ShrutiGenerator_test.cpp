@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
+#include <testsupport/Console.h>
+#include <testsupport/SoundFiles.h>
+#include <testsupport/TempFolder.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "ShrutiTestSounds.h"
 #include "host/runtime.h"
 #include "shruti/ShrutiGenerator.h"
 #include "toolkit/BufferAudio.h"
@@ -12,16 +14,10 @@
 namespace
 {
 
-using shrutitest::SoundFolder;
-
-std::vector<std::string> errorLines()
-{
-    std::vector<std::string> lines;
-    for (const auto& line : host::console_lines())
-        if (line.kind == host::ConsoleLine::Error)
-            lines.push_back(line.text);
-    return lines;
-}
+using testsupport::errorLines;
+using testsupport::ramp;
+using testsupport::TempFolder;
+using testsupport::writeSpcmi;
 
 class ShrutiGeneratorTest : public testing::Test
 {
@@ -237,8 +233,9 @@ TEST_F(ShrutiGeneratorTest, MainAndGlobalTuningAddUpForEveryString)
 
 TEST_F(ShrutiGeneratorTest, StringNumbersOutsideTheFiveChangeNothing)
 {
-    SoundFolder sounds;
-    const std::string path = sounds.write("a.spcmi", shrutitest::ramp(300));
+    TempFolder sounds;
+    const std::string path = sounds.file("a.spcmi");
+    ASSERT_TRUE(writeSpcmi(path, ramp(300)));
     for (long k : {-1L, 5L, 1000000L})
     {
         SCOPED_TRACE(k);
@@ -266,8 +263,9 @@ TEST_F(ShrutiGeneratorTest, StringNumbersOutsideTheFiveChangeNothing)
 
 TEST_F(ShrutiGeneratorTest, SelectingForAllTriesEveryString)
 {
-    SoundFolder sounds;
-    const std::string shortSound = sounds.write("short.spcmi", shrutitest::ramp(100));
+    TempFolder sounds;
+    const std::string shortSound = sounds.file("short.spcmi");
+    ASSERT_TRUE(writeSpcmi(shortSound, ramp(100)));
     testing::internal::CaptureStderr();
     EXPECT_FALSE(g.selectFileForAll(shortSound.c_str()));
     const std::string complaints = testing::internal::GetCapturedStderr();
@@ -278,7 +276,8 @@ TEST_F(ShrutiGeneratorTest, SelectingForAllTriesEveryString)
                             "Min length=128";
     EXPECT_EQ(complaints, one + one + one + one + one);
 
-    const std::string good = sounds.write("good.spcmi", shrutitest::ramp(300));
+    const std::string good = sounds.file("good.spcmi");
+    ASSERT_TRUE(writeSpcmi(good, ramp(300)));
     EXPECT_TRUE(g.selectFileForAll(good.c_str()));
     EXPECT_EQ(g.soundFiles.first()->item->refCount, 5);
     EXPECT_EQ(g.strings[4].player.buffer->frames, 200);

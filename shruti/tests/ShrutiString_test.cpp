@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
+#include <testsupport/SoundFiles.h>
+#include <testsupport/TempFolder.h>
 
 #include <climits>
 #include <string>
 
-#include "ShrutiTestSounds.h"
 #include "host/runtime.h"
 #include "platform/bundles.h"
 #include "shruti/ShrutiGenerator.h"
@@ -14,19 +15,29 @@
 namespace
 {
 
-using shrutitest::SoundFolder;
+using testsupport::ramp;
+using testsupport::TempFolder;
+using testsupport::writeSpcmi;
 
 class ShrutiStringTest : public testing::Test
 {
 protected:
     void SetUp() override { host::set_console_echo({}); }
 
-    SoundFolder sounds;
+    // A sound file of the ramp 0, 1, 2, ... of frames frames; its path.
+    std::string rampFile(const std::string& name, size_t frames)
+    {
+        const std::string path = sounds.file(name);
+        EXPECT_TRUE(writeSpcmi(path, ramp(frames)));
+        return path;
+    }
+
+    TempFolder sounds;
 };
 
 TEST_F(ShrutiStringTest, ANewSoundStartsAStoppedPlayerLoopingAtOnce)
 {
-    TampuraSoundFile file(sounds.write("a.spcmi", shrutitest::ramp(300)).c_str());
+    TampuraSoundFile file(rampFile("a.spcmi", 300).c_str());
     ShrutiString s;
     ASSERT_TRUE(s.setSoundFile(&file));
     EXPECT_EQ(s.player.state, 1);
@@ -39,8 +50,8 @@ TEST_F(ShrutiStringTest, ANewSoundStartsAStoppedPlayerLoopingAtOnce)
 
 TEST_F(ShrutiStringTest, APlayingStringWrapsIntoTheWholeNewSoundThenLoopsItsShortenedPart)
 {
-    TampuraSoundFile first(sounds.write("a.spcmi", shrutitest::ramp(300)).c_str());
-    TampuraSoundFile second(sounds.write("b.spcmi", shrutitest::ramp(400)).c_str());
+    TampuraSoundFile first(rampFile("a.spcmi", 300).c_str());
+    TampuraSoundFile second(rampFile("b.spcmi", 400).c_str());
     ShrutiString s;
     ASSERT_TRUE(s.setSoundFile(&first));
     s.player.prepare(4, 44100.0f);
@@ -59,8 +70,8 @@ TEST_F(ShrutiStringTest, APlayingStringWrapsIntoTheWholeNewSoundThenLoopsItsShor
 
 TEST_F(ShrutiStringTest, ANewSoundOnAPlayingStringWaitsForTheFadedRestart)
 {
-    TampuraSoundFile first(sounds.write("a.spcmi", shrutitest::ramp(300)).c_str());
-    TampuraSoundFile second(sounds.write("b.spcmi", shrutitest::ramp(600)).c_str());
+    TampuraSoundFile first(rampFile("a.spcmi", 300).c_str());
+    TampuraSoundFile second(rampFile("b.spcmi", 600).c_str());
     ShrutiString s;
     ASSERT_TRUE(s.setSoundFile(&first));
     s.player.position = 50.5;
@@ -75,7 +86,7 @@ TEST_F(ShrutiStringTest, ANewSoundOnAPlayingStringWaitsForTheFadedRestart)
 
 TEST_F(ShrutiStringTest, ATooShortSoundIsRefusedAndTheStringStaysStopped)
 {
-    TampuraSoundFile file(sounds.write("short.spcmi", shrutitest::ramp(127)).c_str());
+    TampuraSoundFile file(rampFile("short.spcmi", 127).c_str());
     ShrutiString s;
     testing::internal::CaptureStderr();
     EXPECT_FALSE(s.setSoundFile(&file));
@@ -89,7 +100,7 @@ TEST_F(ShrutiStringTest, ATooShortSoundIsRefusedAndTheStringStaysStopped)
 
 TEST_F(ShrutiStringTest, AMissingFileOrNoFileLeavesTheStringSilent)
 {
-    TampuraSoundFile missing((sounds.path() + "/none.spcmi").c_str());
+    TampuraSoundFile missing(sounds.file("none.spcmi").c_str());
     ShrutiString s;
     EXPECT_FALSE(s.setSoundFile(&missing));
     EXPECT_FALSE(s.setSoundFile(nullptr));
@@ -101,7 +112,7 @@ TEST_F(ShrutiStringTest, ABundleSoundKeepsItsLengthYetLoops)
 {
     const std::string bundle = sounds.folder("bundle");
     sounds.folder("bundle/Resources");
-    sounds.write("bundle/Resources/drone.spcmi", shrutitest::ramp(300));
+    rampFile("bundle/Resources/drone.spcmi", 300);
     platform::register_bundle("org.vindrasol.test.shruti", bundle.c_str());
 
     TampuraSoundFile file("::drone");
@@ -117,7 +128,7 @@ TEST_F(ShrutiStringTest, ABundleSoundKeepsItsLengthYetLoops)
 
 TEST_F(ShrutiStringTest, ACachedResourceIsLoopedOnceForEveryStringThatTakesIt)
 {
-    const std::string id = sounds.write("cached.spcmi", shrutitest::ramp(300));
+    const std::string id = rampFile("cached.spcmi", 300);
     ShrutiString a, b;
     ASSERT_TRUE(a.setAudioResource(id.c_str()));
     ASSERT_TRUE(b.setAudioResource(id.c_str()));
@@ -133,7 +144,7 @@ TEST_F(ShrutiStringTest, ACachedResourceIsLoopedOnceForEveryStringThatTakesIt)
 
 TEST_F(ShrutiStringTest, ASharedFileIsLoopedOnceHoweverOftenItIsSelected)
 {
-    const std::string path = sounds.write("shared.spcmi", shrutitest::ramp(300));
+    const std::string path = rampFile("shared.spcmi", 300);
     ShrutiGenerator g(0, true, 1010);
     ASSERT_TRUE(g.selectFile(0, path.c_str()));
     ASSERT_TRUE(g.selectFile(1, path.c_str()));

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <testsupport/Buffers.h>
 
 #include <cmath>
 #include <cstdint>
@@ -14,15 +15,9 @@ namespace
 // A loaded sound whose channel c holds the ramp c x 1000 + frame.
 std::unique_ptr<BufferAudio> rampSound(int channels, int frames, float sampleRate)
 {
-    auto sound = std::make_unique<BufferAudio>("ramp", nullptr);
-    sound->setSize(channels, frames);
-    EXPECT_TRUE(sound->allocate());
-    for (int c = 0; c < channels; ++c)
-        for (int i = 0; i < frames; ++i)
-            sound->data[c * sound->capacity + i] = static_cast<float>(c * 1000 + i);
-    sound->sampleRate = sampleRate;
-    sound->loaded = true;
-    return sound;
+    return testsupport::makeBuffer(
+        frames, channels, [](int c, int i) { return static_cast<float>(c * 1000 + i); },
+        sampleRate);
 }
 
 struct LengthCase

@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
+#include <testsupport/SoundFiles.h>
+#include <testsupport/TempFolder.h>
 
 #include <future>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "ShrutiTestSounds.h"
 #include "host/runtime.h"
 #include "shruti/ShrutiGenerator.h"
 #include "shruti/VDSI.h"
@@ -13,7 +14,8 @@
 namespace
 {
 
-using shrutitest::SoundFolder;
+using testsupport::constant;
+using testsupport::TempFolder;
 
 const int kVector = 16;
 
@@ -36,7 +38,16 @@ protected:
         return state[0];
     }
 
-    SoundFolder sounds;
+    // An SPCMI file of these frames in the test's folder; its path.
+    std::string sound(const std::string& name, const std::vector<float>& left,
+                      const std::vector<float>& right = {})
+    {
+        const std::string path = sounds.file(name);
+        EXPECT_TRUE(testsupport::writeSpcmi(path, left, right));
+        return path;
+    }
+
+    TempFolder sounds;
     VDSI engine;
     std::vector<float> left, right, state;
 };
@@ -44,7 +55,7 @@ protected:
 TEST_F(VDSITest, IsActiveOnlyWithAStringPlayingASound)
 {
     EXPECT_FALSE(engine.isActive());
-    engine.selectFile(0, sounds.write("a.spcmi", shrutitest::constant(300, 0.5f)).c_str());
+    engine.selectFile(0, sound("a.spcmi", constant(300, 0.5f)).c_str());
     EXPECT_FALSE(engine.isActive());
     engine.setOn(0, true);
     EXPECT_TRUE(engine.isActive());
@@ -60,7 +71,7 @@ TEST_F(VDSITest, OutletsThatCarryNoMixAreZeroed)
     EXPECT_EQ(render(), 3.0f);
     for (int i = 0; i < kVector; ++i)
         ASSERT_TRUE(left[i] == 0.0f && right[i] == 0.0f && (i == 0 || state[i] == 0.0f)) << i;
-    engine.selectFile(0, sounds.write("a.spcmi", shrutitest::constant(300, 0.5f)).c_str());
+    engine.selectFile(0, sound("a.spcmi", constant(300, 0.5f)).c_str());
     engine.setOn(0, true);
     EXPECT_EQ(render(), 1.0f);
     EXPECT_EQ(left[kVector - 1], 0.25f);
@@ -69,10 +80,7 @@ TEST_F(VDSITest, OutletsThatCarryNoMixAreZeroed)
 
 TEST_F(VDSITest, AStereoSoundRenderedFromItsLeftChannelIsMixedAsMono)
 {
-    engine.selectFile(
-        0,
-        sounds.write("s.spcmi", shrutitest::constant(300, 0.5f), shrutitest::constant(300, -0.5f))
-            .c_str());
+    engine.selectFile(0, sound("s.spcmi", constant(300, 0.5f), constant(300, -0.5f)).c_str());
     engine.setOn(0, true);
     engine.generator->strings[0].player.monoOnly = true;
     EXPECT_EQ(render(), 2.0f);
@@ -82,7 +90,7 @@ TEST_F(VDSITest, AStereoSoundRenderedFromItsLeftChannelIsMixedAsMono)
 
 TEST_F(VDSITest, AVectorWhoseLockIsTakenRendersNothing)
 {
-    engine.selectFile(0, sounds.write("a.spcmi", shrutitest::constant(300, 0.5f)).c_str());
+    engine.selectFile(0, sound("a.spcmi", constant(300, 0.5f)).c_str());
     engine.setOn(0, true);
     std::promise<void> held, done;
     std::thread swapper(

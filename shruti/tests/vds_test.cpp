@@ -1,16 +1,18 @@
 // vds~ end to end: the module loaded from its bundle, driven through the host layer.
 #include <gtest/gtest.h>
+#include <testsupport/SoundFiles.h>
+#include <testsupport/TempFolder.h>
 
 #include <string>
 #include <vector>
 
-#include "ShrutiTestSounds.h"
 #include "host/runtime.h"
 
 namespace
 {
 
-using shrutitest::SoundFolder;
+using testsupport::constant;
+using testsupport::TempFolder;
 
 const long kVector = 64;
 
@@ -24,10 +26,9 @@ protected:
         x = host::new_object("vds~");
         ASSERT_NE(x, nullptr);
         // Constant sounds stay exact through the cross-fade of their loops.
-        mono = sounds.write("mono.spcmi", shrutitest::constant(300, 0.5f));
-        quiet = sounds.write("quiet.spcmi", shrutitest::constant(300, 0.25f));
-        stereo = sounds.write("stereo.spcmi", shrutitest::constant(300, 0.5f),
-                              shrutitest::constant(300, -0.5f));
+        mono = sound("mono.spcmi", constant(300, 0.5f));
+        quiet = sound("quiet.spcmi", constant(300, 0.25f));
+        stereo = sound("stereo.spcmi", constant(300, 0.5f), constant(300, -0.5f));
     }
 
     void TearDown() override
@@ -67,7 +68,16 @@ protected:
             ASSERT_EQ(v[i], value) << "outlet " << outlet << " sample " << i;
     }
 
-    SoundFolder sounds;
+    // An SPCMI file of these frames in the test's folder; its path.
+    std::string sound(const std::string& name, const std::vector<float>& left,
+                      const std::vector<float>& right = {})
+    {
+        const std::string path = sounds.file(name);
+        EXPECT_TRUE(testsupport::writeSpcmi(path, left, right));
+        return path;
+    }
+
+    TempFolder sounds;
     t_object* x = nullptr;
     std::string mono, quiet, stereo;
 };
@@ -152,7 +162,7 @@ TEST_F(Vds, MixesThePlayingStringsAndReportsWhere)
 TEST_F(Vds, StringsThatAreOnButStoppedMixNothing)
 {
     // Too short to loop: the string takes the sound but never starts.
-    const std::string tiny = sounds.write("tiny.spcmi", shrutitest::constant(100, 0.5f));
+    const std::string tiny = sound("tiny.spcmi", constant(100, 0.5f));
     testing::internal::CaptureStderr();
     send("sffs 0 " + tiny);
     testing::internal::GetCapturedStderr();
@@ -185,7 +195,7 @@ TEST_F(Vds, AMutedObjectWritesNothing)
     host::set_disabled(x, true);
     send("ffs 0 1");
     host::dsp_tick();
-    expectAll(0, 0.25f);
+    expectAll(0, 0.0f); // the host silences what the object leaves unwritten
     host::set_disabled(x, false);
     host::dsp_tick();
     expectAll(0, 0.5f);
@@ -225,7 +235,7 @@ TEST_F(Vds, TuningMessagesReachThePlayers)
     std::vector<float> triangle;
     for (int i = 0; i < 300; ++i)
         triangle.push_back(i % 4 == 0 ? 0.0f : i % 4 == 2 ? 0.5f : 0.25f);
-    const std::string path = sounds.write("triangle.spcmi", triangle);
+    const std::string path = sound("triangle.spcmi", triangle);
     const char* octaveUp[] = {"nsfg 12",   "ncfg 1200",   "ntfg 12000",
                               "nsfgt 12",  "ncfgt 1200",  "ntfgt 12000",
                               "nsfs 0 12", "ncfs 0 1200", "ntfs 0 12000"};

@@ -2,7 +2,7 @@
 
 #include <fstream>
 #include <iostream>
-#include <sstream>
+#include <streambuf>
 
 #include "structtext/Scanner.h"
 #include "structtext/StructFileReaderParser.h"
@@ -12,8 +12,24 @@
 namespace structFileReader
 {
 
+namespace
+{
+
+// A read-only stream buffer over text that it does not copy.
+class TextBuffer : public std::streambuf
+{
+public:
+    explicit TextBuffer(std::string_view text)
+    {
+        char* first = const_cast<char*>(text.data()); // never written: no put area
+        setg(first, first, first + text.size());
+    }
+};
+
+} // namespace
+
 StructFileReaderDriver::StructFileReaderDriver()
-    : scanner(nullptr), result(nullptr), parsed(nullptr)
+    : scanner(nullptr), result(nullptr), quiet(false), parsed(nullptr)
 {
 }
 
@@ -24,7 +40,7 @@ bool StructFileReaderDriver::parse_stream(std::istream& in, const std::string& s
     try
     {
         stream_name = streamName;
-        Scanner lexer(&in, nullptr);
+        Scanner lexer(&in, nullptr, quiet);
         scanner = &lexer;
         StructFileReaderParser parser(*this);
         accepted = parser.parse() == 0 && parsed != nullptr;
@@ -42,11 +58,12 @@ bool StructFileReaderDriver::parse_stream(std::istream& in, const std::string& s
     return accepted;
 }
 
-bool StructFileReaderDriver::parse_string(const std::string& text, const std::string& streamName)
+bool StructFileReaderDriver::parse_string(std::string_view text, const std::string& streamName)
 {
     try
     {
-        std::istringstream in(text);
+        TextBuffer buffer(text);
+        std::istream in(&buffer);
         return parse_stream(in, streamName);
     }
     catch (...)

@@ -4,12 +4,14 @@
 %option prefix="StructFileReader"
 %option yyclass="structFileReader::Scanner"
 %option 8bit batch noyywrap nounput nodefault noyymore
+%option noyyalloc noyyrealloc noyyfree
 %option warn
 
 %{
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <cstddef>
 #include <cstring>
 #include <sstream>
 #include <stdexcept>
@@ -17,6 +19,7 @@
 
 #include "host/console.h"
 #include "structtext/decodeFromAlpha.h"
+#include "structtext/strutil.h"
 
 #define STRUCTFILEREADER_FLEXLEXER_INCLUDED
 #include "structtext/Scanner.h"
@@ -147,11 +150,56 @@ QTEXT   ([^"\\\n]|\\+[^\\\n]|\\+{BLANK}*\n[ \t\r\b\n]*\\)*\\*
 
 %%
 
+// The scanner's buffers are wiped before they are freed: the text it reads may be
+// deciphered plaintext. Each block keeps its size just before the caller's bytes.
+namespace
+{
+
+constexpr std::size_t kBlockHeader = alignof(std::max_align_t);
+
+yy_size_t blockSize(void* p)
+{
+    yy_size_t size;
+    std::memcpy(&size, static_cast<unsigned char*>(p) - kBlockHeader, sizeof size);
+    return size;
+}
+
+} // namespace
+
+void* yyalloc(yy_size_t size)
+{
+    auto* block = static_cast<unsigned char*>(std::malloc(size + kBlockHeader));
+    if (block == nullptr)
+        return nullptr;
+    std::memcpy(block, &size, sizeof size);
+    return block + kBlockHeader;
+}
+
+void yyfree(void* p)
+{
+    if (p == nullptr)
+        return;
+    secureZero(static_cast<unsigned char*>(p) - kBlockHeader, blockSize(p) + kBlockHeader);
+    std::free(static_cast<unsigned char*>(p) - kBlockHeader);
+}
+
+void* yyrealloc(void* p, yy_size_t size)
+{
+    void* grown = yyalloc(size);
+    if (grown != nullptr && p != nullptr)
+    {
+        std::memcpy(grown, p, std::min(size, blockSize(p)));
+        yyfree(p);
+    }
+    return grown;
+}
+
 namespace structFileReader
 {
 
-Scanner::Scanner(std::istream* in, std::ostream* out)
-    : StructFileReaderFlexLexer(in, out), cLocale(newlocale(LC_ALL_MASK, "C", nullptr))
+Scanner::Scanner(std::istream* in, std::ostream* out, bool quiet)
+    : StructFileReaderFlexLexer(in, out), cLocale(newlocale(LC_ALL_MASK, "C", nullptr)),
+      quiet(quiet)
 {
     if (cLocale == nullptr)
         throw std::bad_alloc();
@@ -172,6 +220,11 @@ void Scanner::report(const char* message, const location& loc) const
     std::ostringstream where;
     where << loc;
     const std::string place = where.str().substr(0, 127);
+    if (quiet)
+    {
+        error("%s at %s", message, place.c_str());
+        return;
+    }
     char text[512];
     const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(yyleng), 511);
     std::memcpy(text, yytext, n);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "structtext/ExportContext.h"
 #include "structtext/_fdvt.h"
 
 namespace
@@ -95,4 +96,47 @@ void _fdvs::collectFields(const char* name, list& out) const
         }
     }
     out.appendAll(matches);
+}
+
+void _fdvs::exportAsFieldValue(ExportContext& context)
+{
+    int count = 0;
+    bool blockAmongFirstFive = false;
+    for (const list* node = &fields; node->next != nullptr; node = node->next, ++count)
+        if (count < 5 && static_cast<const _fdv*>(node->item)->isStruct())
+            blockAmongFirstFive = true;
+    const bool ownMultiLine = blockAmongFirstFive || count >= 5;
+
+    const int d = context.depth;
+    context.appendItemPrefix();
+    context.append(name != nullptr ? name : "");
+    // The mode in force is kept at d + 1, however deep the tree.
+    if (context.modeStack.size() < static_cast<std::size_t>(d) + 2)
+        context.modeStack.resize(static_cast<std::size_t>(d) + 2);
+    context.modeStack[static_cast<std::size_t>(d) + 1] = context.multiLine;
+    context.multiLine = ownMultiLine;
+    if (ownMultiLine)
+    {
+        context.append("\n", 1);
+        context.appendTabs(d);
+        context.append("{\n", 2);
+    }
+    else
+    {
+        context.append(" {", 2);
+    }
+
+    context.depth = d + 1;
+    for (const list* node = &fields; node->next != nullptr; node = node->next)
+        static_cast<_fdv*>(node->item)->exportAsFieldValue(context);
+    context.depth = d;
+
+    if (ownMultiLine)
+        context.appendTabs(d);
+    else
+        context.append(" ", 1);
+    context.append("}", 1);
+    context.multiLine = context.modeStack[static_cast<std::size_t>(d) + 1];
+    if (context.multiLine)
+        context.append("\n", 1);
 }

@@ -101,6 +101,25 @@ TEST_F(ParserTest, LexicalErrorsGoToTheConsole)
                                                "Bad length for decoding:3"}));
 }
 
+TEST_F(ParserTest, QuietParseReportsLexicalErrorsWithoutTheirText)
+{
+    driver.quiet = true;
+    // A raw text longer than the scanner's buffer makes it grow the buffer mid-token.
+    const std::string secret(40000, 's');
+    bool accepted = false;
+    EXPECT_EQ(
+        parse("a { x = 12ab y = [" + secret + "] z = \"" + secret + "\n}", "anything", &accepted),
+        "");
+    ASSERT_TRUE(accepted);
+    EXPECT_EQ(treeText(driver.result), "a{x=null y=\"" + secret + "\" z=null}");
+    delete driver.result;
+    std::vector<std::string> lines;
+    for (const host::ConsoleLine& line : host::console_lines())
+        lines.push_back(line.text);
+    EXPECT_EQ(lines, (std::vector<std::string>{"Illegal symbol at anything:1.8-11",
+                                               "Unterminated string at anything:1.40024-80024"}));
+}
+
 struct ErrorCase
 {
     const char* input;

@@ -2,8 +2,8 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <ctime>
 
+#include "platform/random_seed.h"
 #include "tampura/ParameterRules.h"
 #include "tampura/TampuraString.h"
 
@@ -27,7 +27,7 @@ int64_t enabledGapsBelow(const TSP& t, int j)
 void seedRandomOnce()
 {
     if (!seeded.exchange(true))
-        srandom(static_cast<unsigned>(time(nullptr)));
+        srandom(platform::random_seed());
 }
 
 long nextRandom()

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <testsupport/Buffers.h>
 
 #include <atomic>
 #include <chrono>
@@ -8,12 +9,11 @@
 #include <thread>
 #include <vector>
 
-#include "SoundFixtures.h"
 #include "host/runtime.h"
 #include "tampura/TSP.h"
 #include "tampura/VDI.h"
 
-using namespace tampuratest;
+using testsupport::makeBuffer;
 
 namespace
 {
@@ -68,12 +68,14 @@ struct Adapter : testing::Test
 
 BufferAudio* constant(float value, int channels = 1, float right = 0.0f)
 {
-    return makeBuffer(44100, channels, [=](int c, int) { return c == 0 ? value : right; });
+    return makeBuffer(44100, channels, [=](int c, int) { return c == 0 ? value : right; })
+        .release();
 }
 
 BufferAudio* ramp(float scale, float offset)
 {
-    return makeBuffer(44100, 1, [=](int, int f) { return offset + scale * static_cast<float>(f); });
+    return makeBuffer(44100, 1, [=](int, int f) { return offset + scale * static_cast<float>(f); })
+        .release();
 }
 
 } // namespace

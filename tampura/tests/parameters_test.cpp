@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <testsupport/Console.h>
+#include <testsupport/SoundFiles.h>
+#include <testsupport/TempFolder.h>
 
 #include <cfloat>
 #include <cmath>
@@ -6,13 +9,12 @@
 #include <limits>
 #include <string>
 
-#include "SoundFixtures.h"
 #include "host/runtime.h"
 #include "tampura/ParameterRules.h"
 #include "tampura/TSP.h"
 #include "tampura/TampuraGenerator.h"
 
-using namespace tampuratest;
+using namespace testsupport;
 
 namespace
 {
@@ -248,9 +250,9 @@ TEST(TampuraParameters, DisplayTextsPerParameter)
 TEST(TampuraParameters, StringParametersSelectFiles)
 {
     host::set_console_echo({});
-    TempDir dir;
+    TempFolder dir;
     const std::string a = dir.file("a.wav");
-    ASSERT_TRUE(writeConstant(a, 100, 0.5f));
+    ASSERT_TRUE(writeWave(a, 100, 1, steady(0.5f)));
     TampuraGenerator g(0, true, 1010);
     g.setStringParameter(3, a.c_str());
     EXPECT_STREQ(g.getStringParameter(3), a.c_str());

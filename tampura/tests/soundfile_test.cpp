@@ -1,15 +1,17 @@
 #include <gtest/gtest.h>
+#include <testsupport/Console.h>
+#include <testsupport/SoundFiles.h>
+#include <testsupport/TempFolder.h>
 
 #include <filesystem>
 #include <string>
 
-#include "SoundFixtures.h"
 #include "host/runtime.h"
 #include "tampura/TampuraGenerator.h"
 #include "tampura/TampuraSoundFile.h"
 #include "toolkit/BufferAudio.h"
 
-using namespace tampuratest;
+using namespace testsupport;
 
 namespace
 {
@@ -29,12 +31,12 @@ struct Files : testing::Test
         host::set_console_echo({});
         a = dir.file("a.wav");
         b = dir.file("b.wav");
-        ASSERT_TRUE(writeConstant(a, 400, 0.5f));
-        ASSERT_TRUE(writeConstant(b, 300, 0.25f));
+        ASSERT_TRUE(writeWave(a, 400, 1, steady(0.5f)));
+        ASSERT_TRUE(writeWave(b, 300, 1, steady(0.25f)));
         host::console_clear();
     }
 
-    TempDir dir;
+    TempFolder dir;
     std::string a, b;
     TampuraGenerator g{0, true, 1010};
 };
@@ -65,7 +67,7 @@ TEST_F(Files, StringsShareOneLoadAndTheLastToLeaveReleasesIt)
     EXPECT_TRUE(errorLines().empty());
 
     // Released files stay listed and load again when next chosen.
-    ASSERT_TRUE(writeConstant(a, 200, 0.5f));
+    ASSERT_TRUE(writeWave(a, 200, 1, steady(0.5f)));
     EXPECT_TRUE(g.selectFile(2, a.c_str()));
     ASSERT_NE(fa->buffer, nullptr);
     EXPECT_EQ(fa->buffer->frames, 200);
@@ -168,7 +170,7 @@ TEST_F(Files, CacheResourcesAreSharedAndAnEmptyIdIsNoSound)
 // moves on, and never a file named by its first 511 characters.
 TEST_F(Files, LongNamesAreCountedByTheirWholeName)
 {
-    std::string folder = dir.path;
+    std::string folder = dir.path();
     while (folder.size() < 420)
     {
         folder += "/" + std::string(100, 'd');
@@ -177,8 +179,8 @@ TEST_F(Files, LongNamesAreCountedByTheirWholeName)
     const std::string prefix = folder + "/" + std::string(511 - folder.size() - 5, 'n') + ".wav";
     const std::string whole = prefix + std::string(80, 'x') + ".wav";
     ASSERT_EQ(prefix.size(), 511u);
-    ASSERT_TRUE(writeConstant(prefix, 100, 0.5f));
-    ASSERT_TRUE(writeConstant(whole, 100, 0.5f));
+    ASSERT_TRUE(writeWave(prefix, 100, 1, steady(0.5f)));
+    ASSERT_TRUE(writeWave(whole, 100, 1, steady(0.5f)));
 
     ASSERT_TRUE(g.selectFile(1, prefix.c_str()));
     ASSERT_TRUE(g.selectFile(0, whole.c_str()));

@@ -1,16 +1,18 @@
 // vd~ as a patch sees it: loaded from its bundle through the host layer.
 #include <gtest/gtest.h>
+#include <testsupport/Console.h>
+#include <testsupport/SoundFiles.h>
+#include <testsupport/TempFolder.h>
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "SoundFixtures.h"
 #include "host/runtime.h"
 #include "toolkit/MeterValue.h"
 
-using namespace tampuratest;
+using namespace testsupport;
 
 namespace
 {
@@ -69,8 +71,8 @@ struct VdTest : testing::Test
         pulse = dir.file("pulse.wav");
         stereo = dir.file("stereo.wav");
         ramp = dir.file("ramp.wav");
-        ASSERT_TRUE(writeConstant(constant, 3 * 44100, 0.5f));
-        ASSERT_TRUE(writeConstant(pulse, 1000, 0.5f));
+        ASSERT_TRUE(writeWave(constant, 3 * 44100, 1, steady(0.5f)));
+        ASSERT_TRUE(writeWave(pulse, 1000, 1, steady(0.5f)));
         ASSERT_TRUE(writeWave(stereo, 3 * 44100, 2, [](int c, int) { return c ? 0.25f : 0.5f; }));
         ASSERT_TRUE(writeWave(ramp, 30000, 1, [](int, int f) { return f / 32768.0f; }));
     }
@@ -81,7 +83,7 @@ struct VdTest : testing::Test
     }
     static std::vector<float> filled(float v) { return std::vector<float>(kN, v); }
 
-    TempDir dir;
+    TempFolder dir;
     std::string constant, pulse, stereo, ramp;
 };
 

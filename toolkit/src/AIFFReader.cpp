@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -31,7 +32,7 @@ double extendedToDouble(const unsigned char bytes[10])
 namespace
 {
 
-// A rate beyond the float range becomes infinite rather than undefined.
+// A rate beyond the float range becomes infinite rather than undefined, and is refused.
 float rateAsFloat(double rate)
 {
     if (rate > FLT_MAX)
@@ -44,6 +45,59 @@ float rateAsFloat(double rate)
 bool isId(const unsigned char* id, const char* text)
 {
     return memcmp(id, text, 4) == 0;
+}
+
+// The AIFC compression types whose data are plain signed integers. Little-endian
+// 24-bit data come as "42ni" from some writers and as "42n1" from libsndfile.
+struct PcmType
+{
+    const char* id;
+    bool littleEndian;
+};
+
+const PcmType kPcmTypes[] = {{"NONE", false}, {"twos", false}, {"in24", false}, {"in32", false},
+                             {"sowt", true},  {"42ni", true},  {"42n1", true},  {"23ni", true}};
+
+const PcmType* pcmType(const unsigned char* id)
+{
+    for (const PcmType& type : kPcmTypes)
+        if (isId(id, type.id))
+            return &type;
+    return nullptr;
+}
+
+// What the common other types hold, for the refusal.
+const char* compressionName(const unsigned char* id)
+{
+    static const char* const kNames[][2] = {{"fl32", "32-bit floating point"},
+                                            {"FL32", "32-bit floating point"},
+                                            {"fl64", "64-bit floating point"},
+                                            {"FL64", "64-bit floating point"},
+                                            {"ulaw", "mu-law"},
+                                            {"ULAW", "mu-law"},
+                                            {"alaw", "A-law"},
+                                            {"ALAW", "A-law"},
+                                            {"ima4", "IMA ADPCM"},
+                                            {"MAC3", "MACE 3:1"},
+                                            {"MAC6", "MACE 6:1"},
+                                            {"raw ", "unsigned 8-bit"}};
+    for (const auto& name : kNames)
+        if (isId(id, name[0]))
+            return name[1];
+    return nullptr;
+}
+
+void refuseCompression(const char* fileName, const unsigned char* id)
+{
+    char type[5];
+    for (int k = 0; k < 4; ++k)
+        type[k] = id[k] >= 0x20 && id[k] < 0x7f ? static_cast<char>(id[k]) : '?';
+    type[4] = '\0';
+    const char* name = compressionName(id);
+    char description[64];
+    snprintf(description, sizeof description, name ? "'%s' (%s)" : "'%s'", type, name);
+    error("Can't read file or resource %s because AIFC compression type %s is not integer PCM",
+          fileName, description);
 }
 
 } // namespace
@@ -109,8 +163,14 @@ bool AIFFReader::readHeader(BufferAudio* b)
             {
                 if (!readBytes(id, 4))
                     return false;
-                // "42n1" is the little-endian 24-bit type that other writers use.
-                littleEndian = isId(id, "sowt") || isId(id, "42n1");
+                // Compressed or floating-point data read as integers would play as noise.
+                const PcmType* type = pcmType(id);
+                if (type == nullptr)
+                {
+                    refuseCompression(fileName, id);
+                    return false;
+                }
+                littleEndian = type->littleEndian;
                 skip(n - 22);
             }
             else
@@ -119,7 +179,10 @@ bool AIFFReader::readHeader(BufferAudio* b)
             }
             if (n & 1)
                 skip(1);
-            b->sampleRate = rateAsFloat(rate);
+            const float sampleRate = rateAsFloat(rate);
+            if (!usableSampleRate(sampleRate, fileName))
+                return false;
+            b->sampleRate = sampleRate;
             b->setSize(channelCount, frameCount);
             bitsPerSample = bits;
             haveComm = true;

@@ -1,15 +1,25 @@
 #include "toolkit/AUDIOReader.h"
 
-#include <cerrno>
+#include <cmath>
 #include <cstring>
 
 #include "ByteOrder.h"
 #include "host/console.h"
 #include "toolkit/BufferAudio.h"
 
+bool usableSampleRate(double rate, const char* fileName)
+{
+    if (rate > 0.0 && std::isfinite(rate))
+        return true;
+    error("Can't read file or resource %s because its sample rate %g is not a positive finite "
+          "number",
+          fileName, rate);
+    return false;
+}
+
 AUDIOReader::AUDIOReader()
     : buffer(nullptr), available(0), offset(0), fileName(nullptr), bitsPerSample(0), channels(0),
-      dataBytes(0)
+      dataBytes(0), readErrno(0)
 {
 }
 
@@ -36,8 +46,9 @@ bool AUDIOReader::readBytes(void* destination, uint32_t n)
     if (take == remaining)
         return true;
 
-    const int err = errno;
-    error("Can't read content of the buffer errno=%d : %s\n", err, strerror(err));
+    // A file that ends early is no system error: say so rather than print "Success".
+    error("Can't read content of the buffer errno=%d : %s\n", readErrno,
+          readErrno != 0 ? strerror(readErrno) : "end of file");
     return false;
 }
 

@@ -1,9 +1,8 @@
 #include "toolkit/MeteredAGI.h"
 
 #include <cstdint>
-#include <new>
 
-#include "host/console.h"
+#include "toolkit/MixingVectors.h"
 #include "toolkit/PanTable.h"
 #include "toolkit/PluginBundle.h"
 
@@ -23,29 +22,12 @@ MeteredAGI::~MeteredAGI()
 
 void MeteredAGI::releaseTempBuffers()
 {
-    delete[] tempBuffers[0];
-    delete[] tempBuffers[1];
-    tempBuffers[0] = tempBuffers[1] = nullptr;
+    releaseMixingVectors(tempBuffers);
 }
 
 void MeteredAGI::setVectorSize(long n)
 {
-    releaseTempBuffers();
-    vectorSize = 0;
-    if (n <= 0 || n > INT32_MAX)
-        return;
-    float* first = new (std::nothrow) float[n]();
-    float* second = new (std::nothrow) float[n]();
-    if (first == nullptr || second == nullptr)
-    {
-        delete[] first;
-        delete[] second;
-        error("Cannot allocate two vectors of %ld samples", n);
-        return;
-    }
-    tempBuffers[0] = first;
-    tempBuffers[1] = second;
-    vectorSize = static_cast<int32_t>(n);
+    vectorSize = replaceMixingVectors(tempBuffers, n) ? static_cast<int32_t>(n) : 0;
 }
 
 void MeteredAGI::setStereoPan(long range, long position)

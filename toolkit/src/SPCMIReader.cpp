@@ -7,6 +7,7 @@
 #include <new>
 
 #include "host/console.h"
+#include "toolkit/AUDIOReader.h"
 #include "toolkit/BufferAudio.h"
 
 namespace
@@ -95,6 +96,8 @@ bool SPCMIReader::read(BufferAudio* b)
         error("Bad SPCMI header in %s", path);
         return false;
     }
+    if (!usableSampleRate(sr, path))
+        return false;
     if (fseek(file, dataStart, SEEK_SET) != 0)
     {
         error("Seek LEFT error in %s: %s", path, strerror(errno));

@@ -12,12 +12,15 @@ template <class Format> void StdioReader<Format>::resetBuffer()
     this->buffer = readBuffer;
     this->available = 0;
     this->offset = 0;
+    this->readErrno = 0;
 }
 
 template <class Format> void StdioReader<Format>::fillBuffer()
 {
+    errno = 0;
     this->available = static_cast<uint32_t>(fread(readBuffer, 1, sizeof readBuffer, file));
     this->offset = 0;
+    this->readErrno = ferror(file) ? (errno != 0 ? errno : EIO) : 0;
 }
 
 template <class Format> void StdioReader<Format>::skip(uint32_t n)

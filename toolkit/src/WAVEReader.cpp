@@ -1,5 +1,6 @@
 #include "toolkit/WAVEReader.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "ByteOrder.h"
@@ -16,9 +17,78 @@ bool isId(const unsigned char* id, const char* text)
     return memcmp(id, text, 4) == 0;
 }
 
+const uint16_t kPcm = 0x0001;
+const uint16_t kExtensible = 0xFFFE;
+
+// The extension of an extensible "fmt " chunk: size, valid bits, channel mask and the
+// sub-format's GUID, whose first two bytes are the format tag it stands for.
+const uint32_t kExtensionBytes = 24;
+const unsigned char kGuidTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                                     0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+
+const char* formatName(uint16_t tag)
+{
+    switch (tag)
+    {
+    case 0x0002:
+        return "ADPCM";
+    case 0x0003:
+        return "floating point";
+    case 0x0006:
+        return "A-law";
+    case 0x0007:
+        return "mu-law";
+    case 0x0011:
+        return "IMA ADPCM";
+    case 0x0055:
+        return "MPEG layer 3";
+    default:
+        return nullptr;
+    }
+}
+
+void describeTag(char* text, size_t size, uint16_t tag)
+{
+    const char* name = formatName(tag);
+    snprintf(text, size, name ? "0x%04X (%s)" : "0x%04X", tag, name);
+}
+
 } // namespace
 
 WAVEReader::WAVEReader() = default;
+
+bool WAVEReader::acceptFormat(uint16_t tag, uint32_t n, uint32_t* consumed)
+{
+    char format[80];
+    describeTag(format, sizeof format, tag);
+    bool pcm = tag == kPcm;
+    if (tag == kExtensible)
+    {
+        // Common tools write every 24-bit and every multi-channel file this way.
+        unsigned char extension[kExtensionBytes];
+        if (n < *consumed + kExtensionBytes)
+            snprintf(format, sizeof format, "0xFFFE (extensible) without its sub-format");
+        else if (!readBytes(extension, kExtensionBytes))
+            return false;
+        else
+        {
+            *consumed += kExtensionBytes;
+            const uint16_t subFormat = le16(extension + 8);
+            const bool standard = memcmp(extension + 10, kGuidTail, sizeof kGuidTail) == 0;
+            pcm = standard && subFormat == kPcm;
+            char sub[32];
+            describeTag(sub, sizeof sub, subFormat);
+            if (standard)
+                snprintf(format, sizeof format, "0xFFFE (extensible) of sub-format %s", sub);
+            else
+                snprintf(format, sizeof format, "0xFFFE (extensible) of a sub-format of its own");
+        }
+    }
+    if (!pcm)
+        error("Can't read file or resource %s because WAVE format %s is not integer PCM\n",
+              fileName, format);
+    return pcm;
+}
 
 WAVEReader::~WAVEReader() = default;
 
@@ -68,12 +138,15 @@ bool WAVEReader::readHeader(BufferAudio* b)
             channelCount = le16(field + 2);
             const uint32_t rate = le32(field + 4);
             bits = le16(field + 14);
-            if (formatTag != 1)
+            uint32_t consumed = 16;
+            if (!acceptFormat(formatTag, n, &consumed))
+                return false;
+            if (!usableSampleRate(rate, fileName))
                 return false;
             b->sampleRate = static_cast<float>(rate);
             haveFmt = true;
-            if (n > 16)
-                skip(n - 16);
+            if (n > consumed)
+                skip(n - consumed);
             if (n & 1)
                 skip(1);
         }

@@ -6,16 +6,18 @@
 #include <thread>
 #include <vector>
 
-#include "CoreTestSupport.h"
+#include "host/runtime.h"
 #include "toolkit/AIFFReader_File.h"
 #include "toolkit/BufferAudio.h"
 #include "toolkit/WAVEReader_File.h"
 #include "gtest/gtest.h"
+#include <testsupport/Console.h>
+#include <testsupport/TempFolder.h>
 
-using coretest::Bytes;
-using coretest::chunk;
-using coretest::errorTexts;
-using coretest::TempFile;
+using testsupport::Bytes;
+using testsupport::chunk;
+using testsupport::errorLines;
+using testsupport::TempFile;
 
 namespace
 {
@@ -30,6 +32,14 @@ Bytes comm(unsigned channels, uint32_t frames, unsigned bits, double rate = 4410
     if (compression)
         b.text(compression).u8(0).u8(0); // an empty compression name, padded
     return b;
+}
+
+// A "COMM" body whose rate has the given exponent (sign included) and mantissa 1.0.
+Bytes withExponent(Bytes c, unsigned exponent)
+{
+    c.data[8] = static_cast<unsigned char>(exponent >> 8);
+    c.data[9] = static_cast<unsigned char>(exponent);
+    return c;
 }
 
 Bytes ssnd(const Bytes& samples, uint32_t offset = 0, uint32_t blockSize = 0)
@@ -66,6 +76,24 @@ Bytes fmt(unsigned tag, unsigned channels, unsigned bits, uint32_t rate = 44100,
     for (int k = 2; k < extra; ++k)
         b.u8(0);
     return b;
+}
+
+// The extensible "fmt " chunk, its sub-format GUID built on the given format tag.
+Bytes fmtExtensible(unsigned channels, unsigned bits, unsigned subFormat = 1)
+{
+    Bytes b = fmt(0xFFFE, channels, bits);
+    b.le16(22).le16(bits).le32((1u << channels) - 1);
+    b.le32(subFormat).le16(0x0000).le16(0x0010);
+    for (unsigned v : {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71})
+        b.u8(v);
+    return b;
+}
+
+// The same with a GUID outside the standard family.
+Bytes otherGuid(Bytes f)
+{
+    f.data[39] ^= 1;
+    return f;
 }
 
 Bytes riff(const std::vector<Bytes>& chunks, const char* type = "WAVE")
@@ -133,7 +161,7 @@ Loaded load(Format format, const Bytes& bytes, const std::string& path)
                               ? static_cast<AUDIOReader&>(AIFFReader_File::moduleReader())
                               : WAVEReader_File::moduleReader();
     l.ok = reader.open(file.path.c_str(), l.b.get());
-    l.errors = errorTexts();
+    l.errors = errorLines();
     return l;
 }
 
@@ -145,7 +173,7 @@ std::string withPath(std::string text, const std::string& path)
     return text;
 }
 
-const std::string kTruncated = "Can't read content of the buffer errno=";
+const char kTruncated[] = "Can't read content of the buffer errno=0 : end of file\n";
 const char kSizeNotDefined[] = "Calling BufferAudio::setSize(...) but buffer size not defined";
 
 struct ReadCase
@@ -157,7 +185,7 @@ struct ReadCase
     int channels;
     std::vector<float> first;  // channel 0
     std::vector<float> second; // channel 1, when the sound has one
-    std::string error;         // the one error expected ("%s" the path); a prefix for kTruncated
+    std::string error;         // the one error expected ("%s" the path)
     float rate = 44100.0f;
 };
 
@@ -180,11 +208,6 @@ TEST_P(AudioReaders, LoadOrRefuse)
     if (c.error.empty())
     {
         EXPECT_TRUE(l.errors.empty()) << l.errors.front();
-    }
-    else if (c.error == kTruncated)
-    {
-        ASSERT_EQ(l.errors.size(), 1u);
-        EXPECT_EQ(l.errors[0].rfind(kTruncated, 0), 0u) << l.errors[0];
     }
     else
     {
@@ -329,6 +352,98 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  "",
                  96000.0f},
+        // AIFC types of plain integers load in their byte order; any other is refused.
+        ReadCase{"aifcTwos",
+                 Aiff,
+                 aiff(comm(1, 1, 16, 44100, "twos"), ssnd(be16s({0x4000})), "AIFC"),
+                 true,
+                 1,
+                 {0.5f},
+                 {},
+                 ""},
+        ReadCase{"aifcIn24",
+                 Aiff,
+                 aiff(comm(1, 1, 24, 44100, "in24"), ssnd(sixBytes({0x80, 0, 0})), "AIFC"),
+                 true,
+                 1,
+                 {-1.0f},
+                 {},
+                 ""},
+        ReadCase{"aifc42ni",
+                 Aiff,
+                 aiff(comm(1, 1, 24, 44100, "42ni"), ssnd(sixBytes({0, 0, 0x80})), "AIFC"),
+                 true,
+                 1,
+                 {-1.0f},
+                 {},
+                 ""},
+        ReadCase{"aifcIma4",
+                 Aiff,
+                 aiff(comm(1, 64, 16, 44100, "ima4"), ssnd(Bytes().be16(0).be16(0)), "AIFC"),
+                 false,
+                 0,
+                 {},
+                 {},
+                 "Can't read file or resource %s because AIFC compression type 'ima4' (IMA "
+                 "ADPCM) is not integer PCM"},
+        ReadCase{"aifcFloat",
+                 Aiff,
+                 aiff(comm(1, 1, 32, 44100, "fl32"), ssnd(be16s({0, 0})), "AIFC"),
+                 false,
+                 0,
+                 {},
+                 {},
+                 "Can't read file or resource %s because AIFC compression type 'fl32' (32-bit "
+                 "floating point) is not integer PCM"},
+        ReadCase{"aifcUnknownType",
+                 Aiff,
+                 aiff(comm(1, 1, 16, 44100,
+                           "ab\x01"
+                           "d"),
+                      ssnd(be16s({0})), "AIFC"),
+                 false,
+                 0,
+                 {},
+                 {},
+                 "Can't read file or resource %s because AIFC compression type 'ab?d' is not "
+                 "integer PCM"},
+        // Rates the players cannot step through.
+        ReadCase{"aiffRateZero",
+                 Aiff,
+                 aiff(comm(1, 1, 16, 0.0), ssnd(be16s({0}))),
+                 false,
+                 0,
+                 {},
+                 {},
+                 "Can't read file or resource %s because its sample rate 0 is not a positive "
+                 "finite number"},
+        ReadCase{"aiffRateNegative",
+                 Aiff,
+                 aiff(comm(1, 1, 16, -48000.0), ssnd(be16s({0}))),
+                 false,
+                 0,
+                 {},
+                 {},
+                 "Can't read file or resource %s because its sample rate -48000 is not a "
+                 "positive finite number"},
+        ReadCase{"aiffRateInfinite",
+                 Aiff,
+                 aiff(withExponent(comm(1, 1, 16), 0x7FFF), ssnd(be16s({0}))),
+                 false,
+                 0,
+                 {},
+                 {},
+                 "Can't read file or resource %s because its sample rate inf is not a positive "
+                 "finite number"},
+        ReadCase{"aiffRateBeyondFloat",
+                 Aiff,
+                 aiff(withExponent(comm(1, 1, 16), 0x43FF), ssnd(be16s({0}))),
+                 false,
+                 0,
+                 {},
+                 {},
+                 "Can't read file or resource %s because its sample rate inf is not a positive "
+                 "finite number"},
         ReadCase{"aiffNotForm",
                  Aiff,
                  riff({}),
@@ -536,15 +651,85 @@ INSTANTIATE_TEST_SUITE_P(
             ""},
         ReadCase{
             "waveNoFrames", Wave, wave(fmt(1, 2, 16), Bytes()), true, 2, {}, {}, kSizeNotDefined},
-        ReadCase{"waveFloat", Wave, wave(fmt(3, 1, 32), le16s({0, 0})), false, 0, {}, {}, ""},
-        ReadCase{"waveExtensible",
+        // The extensible tag with the integer sub-format reads as the plain tag does.
+        ReadCase{"waveExtensible24Stereo",
                  Wave,
-                 wave(fmt(0xFFFE, 1, 16, 44100, 24), le16s({0})),
+                 wave(fmtExtensible(2, 24), Bytes().le24(0x800000).le24(0x7FFFFF)),
+                 true,
+                 2,
+                 {-1.0f},
+                 {8388607 * k23},
+                 ""},
+        ReadCase{"waveExtensibleFourChannels",
+                 Wave,
+                 wave(fmtExtensible(4, 16), le16s({1, 2, 3, 4, 5, 6, 7, 8})),
+                 true,
+                 4,
+                 {k15, 5 * k15},
+                 {2 * k15, 6 * k15},
+                 ""},
+        ReadCase{"waveFloat",
+                 Wave,
+                 wave(fmt(3, 1, 32), le16s({0, 0})),
                  false,
                  0,
                  {},
                  {},
-                 ""},
+                 "Can't read file or resource %s because WAVE format 0x0003 (floating point) is "
+                 "not integer PCM\n"},
+        ReadCase{"waveMuLaw",
+                 Wave,
+                 wave(fmt(7, 1, 8), sixBytes({0xFF})),
+                 false,
+                 0,
+                 {},
+                 {},
+                 "Can't read file or resource %s because WAVE format 0x0007 (mu-law) is not "
+                 "integer PCM\n"},
+        ReadCase{"waveUnnamedTag",
+                 Wave,
+                 wave(fmt(0x1234, 1, 16), le16s({0})),
+                 false,
+                 0,
+                 {},
+                 {},
+                 "Can't read file or resource %s because WAVE format 0x1234 is not integer PCM\n"},
+        ReadCase{"waveExtensibleFloat",
+                 Wave,
+                 wave(fmtExtensible(2, 32, 3), le16s({0, 0, 0, 0})),
+                 false,
+                 0,
+                 {},
+                 {},
+                 "Can't read file or resource %s because WAVE format 0xFFFE (extensible) of "
+                 "sub-format 0x0003 (floating point) is not integer PCM\n"},
+        ReadCase{"waveExtensibleOtherGuid",
+                 Wave,
+                 wave(otherGuid(fmtExtensible(1, 16)), le16s({0})),
+                 false,
+                 0,
+                 {},
+                 {},
+                 "Can't read file or resource %s because WAVE format 0xFFFE (extensible) of "
+                 "a sub-format of its own is not integer PCM\n"},
+        ReadCase{"waveExtensibleShort",
+                 Wave,
+                 wave(fmt(0xFFFE, 1, 16, 44100, 2), le16s({0})),
+                 false,
+                 0,
+                 {},
+                 {},
+                 "Can't read file or resource %s because WAVE format 0xFFFE (extensible) "
+                 "without its sub-format is not integer PCM\n"},
+        ReadCase{"waveRateZero",
+                 Wave,
+                 wave(fmt(1, 1, 16, 0), le16s({0})),
+                 false,
+                 0,
+                 {},
+                 {},
+                 "Can't read file or resource %s because its sample rate 0 is not a positive "
+                 "finite number"},
         ReadCase{"waveDataFirst",
                  Wave,
                  riff({chunk("data", le16s({1}), false), chunk("fmt ", fmt(1, 1, 16), false)}),
@@ -632,7 +817,7 @@ TEST(AudioReaders, MissingFile)
     EXPECT_FALSE(AIFFReader_File::moduleReader().open(path.c_str(), &b));
     EXPECT_FALSE(WAVEReader_File::moduleReader().open(path.c_str(), &b));
     const std::string text = "Error while reading " + path + "\nError:" + strerror(ENOENT);
-    EXPECT_EQ(errorTexts(), (std::vector<std::string>{text, text}));
+    EXPECT_EQ(errorLines(), (std::vector<std::string>{text, text}));
 }
 
 TEST(AudioReaders, ExtendedRate)
@@ -659,17 +844,6 @@ TEST(AudioReaders, ExtendedRate)
             bytes[k] = static_cast<unsigned char>(row.bytes[k]);
         EXPECT_EQ(extendedToDouble(bytes), row.rate);
     }
-}
-
-// A rate beyond the float range loads as infinite; the player refuses to play it.
-TEST(AudioReaders, HugeRateLoadsAsInfinite)
-{
-    Bytes c = comm(1, 1, 16);
-    c.data[8] = 0x43; // exponent 0x43FF: about 2^1024
-    c.data[9] = 0xFF;
-    Loaded l = load(Aiff, aiff(c, ssnd(be16s({1}))), "hugeRate.aif");
-    ASSERT_TRUE(l.ok);
-    EXPECT_EQ(l.b->sampleRate, std::numeric_limits<float>::infinity());
 }
 
 // Loads through the module's readers from several threads never mix their files.

@@ -2,12 +2,13 @@
 
 #include <cstdint>
 
-#include "CoreTestSupport.h"
+#include "host/runtime.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
+#include <testsupport/Console.h>
 
-using coretest::errorTexts;
 using testing::ElementsAre;
+using testsupport::errorLines;
 
 namespace
 {
@@ -42,11 +43,11 @@ TEST_P(BufferAudioSizes, ChannelsStartCapacityApart)
     EXPECT_FALSE(b.loaded);
     if (c.sampleCount == 0)
     {
-        EXPECT_THAT(errorTexts(), ElementsAre(kSizeNotDefined));
+        EXPECT_THAT(errorLines(), ElementsAre(kSizeNotDefined));
     }
     else
     {
-        EXPECT_TRUE(errorTexts().empty());
+        EXPECT_TRUE(errorLines().empty());
     }
 }
 
@@ -106,7 +107,7 @@ TEST(BufferAudio, ResizingAnAllocatedRecordReleasesItsSamples)
     EXPECT_EQ(b.right - b.data, 1000);
     b.data[1999] = 1.0f;
     ASSERT_TRUE(b.allocate());
-    EXPECT_THAT(errorTexts(),
+    EXPECT_THAT(errorLines(),
                 ElementsAre("Calling BufferAudio::setSize(...) but buffer already allocated",
                             "Calling BufferAudio::allocate(...) but buffer already allocated"));
 }

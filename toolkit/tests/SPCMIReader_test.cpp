@@ -7,13 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "CoreTestSupport.h"
+#include "host/runtime.h"
 #include "toolkit/BufferAudio.h"
 #include "gtest/gtest.h"
+#include <testsupport/Console.h>
+#include <testsupport/TempFolder.h>
 
-using coretest::Bytes;
-using coretest::errorTexts;
-using coretest::TempFile;
+using testsupport::Bytes;
+using testsupport::errorLines;
+using testsupport::TempFile;
 
 namespace
 {
@@ -57,7 +59,7 @@ Read read(const TempFile& file)
     r.b = std::make_unique<BufferAudio>(file.path.c_str(), file.path.c_str());
     SPCMIReader reader(file.path.c_str());
     r.ok = reader.read(r.b.get());
-    r.errors = errorTexts();
+    r.errors = errorLines();
     return r;
 }
 
@@ -178,7 +180,7 @@ TEST(SPCMIReader, MissingFile)
     EXPECT_FALSE(reader.read(&b));
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               std::string("Details: ") + strerror(ENOENT) + "\n");
-    EXPECT_EQ(errorTexts(), std::vector<std::string>{"While reading " + path});
+    EXPECT_EQ(errorLines(), std::vector<std::string>{"While reading " + path});
 }
 
 // Headers that would misread or overrun are refused before any sample is read.
@@ -202,6 +204,23 @@ TEST(SPCMIReader, RefusesBadHeaders)
         EXPECT_FALSE(r.ok) << text;
         EXPECT_EQ(r.b->data, nullptr) << text;
         EXPECT_EQ(r.errors, std::vector<std::string>{"Bad SPCMI header in " + f.path}) << text;
+    }
+}
+
+// A rate the players cannot step through loads nothing.
+TEST(SPCMIReader, RefusesRatesThatCannotPlay)
+{
+    for (const char* rate : {"0", "-44100", "inf", "nan"})
+    {
+        TempFile f("rate.spcmi", spcmi<int16_t>(header(1, 2, 2, 64, rate), 64, {1, 2}));
+        Read r = read(f);
+        EXPECT_FALSE(r.ok) << rate;
+        char text[40];
+        snprintf(text, sizeof text, "%g", strtod(rate, nullptr));
+        EXPECT_EQ(r.errors, std::vector<std::string>{"Can't read file or resource " + f.path +
+                                                     " because its sample rate " + text +
+                                                     " is not a positive finite number"})
+            << rate;
     }
 }
 

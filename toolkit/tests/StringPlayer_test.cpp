@@ -8,6 +8,7 @@
 
 #include "toolkit/BufferAudio.h"
 #include "gtest/gtest.h"
+#include <testsupport/Buffers.h>
 
 namespace
 {
@@ -17,15 +18,7 @@ using FrameValue = std::function<float(int channel, int frame)>;
 
 std::unique_ptr<BufferAudio> makeSound(int frames, int channels, float rate, FrameValue f)
 {
-    auto b = std::make_unique<BufferAudio>("sound", nullptr);
-    b->sampleRate = rate;
-    b->setSize(channels, frames);
-    b->allocate();
-    for (int c = 0; c < channels; ++c)
-        for (int k = 0; k < frames; ++k)
-            b->data[c * b->capacity + k] = f(c, k);
-    b->loaded = true;
-    return b;
+    return testsupport::makeBuffer(frames, channels, f, rate);
 }
 
 // Frame k holds k + 1 on channel 0 and -(k + 1) on channel 1: no frame reads as silence.

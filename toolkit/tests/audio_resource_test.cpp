@@ -1,11 +1,9 @@
 #include <gtest/gtest.h>
-
-#include <sys/stat.h>
+#include <testsupport/Console.h>
+#include <testsupport/SoundFiles.h>
+#include <testsupport/TempFolder.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -23,87 +21,31 @@ namespace fs = std::filesystem;
 namespace
 {
 
-using Bytes = std::vector<unsigned char>;
-
-void put(Bytes& b, const char* text)
-{
-    b.insert(b.end(), text, text + std::strlen(text));
-}
-
-void be(Bytes& b, uint32_t v, int n)
-{
-    for (int k = n - 1; k >= 0; --k)
-        b.push_back(static_cast<unsigned char>(v >> (8 * k)));
-}
-
-void le(Bytes& b, uint32_t v, int n)
-{
-    for (int k = 0; k < n; ++k)
-        b.push_back(static_cast<unsigned char>(v >> (8 * k)));
-}
-
 // Two mono 16-bit frames: 0.5 and -0.5 (AIFF, WAVE), or 1.0 and -1.0 (SPCMI).
-Bytes aiff()
+float halves(int, int frame)
 {
-    Bytes b;
-    put(b, "FORM");
-    be(b, 46, 4);
-    put(b, "AIFF");
-    put(b, "COMM");
-    be(b, 18, 4);
-    be(b, 1, 2);
-    be(b, 2, 4);
-    be(b, 16, 2);
-    for (unsigned char c : {0x40, 0x0E, 0xAC, 0x44, 0, 0, 0, 0, 0, 0})
-        b.push_back(c);
-    put(b, "SSND");
-    be(b, 12, 4);
-    be(b, 0, 4);
-    be(b, 0, 4);
-    be(b, 0x4000, 2);
-    be(b, 0xC000, 2);
-    return b;
+    return frame == 0 ? 0.5f : -0.5f;
 }
 
-Bytes wave()
+void aiff(const fs::path& path)
 {
-    Bytes b;
-    put(b, "RIFF");
-    le(b, 40, 4);
-    put(b, "WAVE");
-    put(b, "fmt ");
-    le(b, 16, 4);
-    le(b, 1, 2);
-    le(b, 1, 2);
-    le(b, 44100, 4);
-    le(b, 88200, 4);
-    le(b, 2, 2);
-    le(b, 16, 2);
-    put(b, "data");
-    le(b, 4, 4);
-    le(b, 0x4000, 2);
-    le(b, 0xC000, 2);
-    return b;
+    ASSERT_TRUE(testsupport::writeAiff(path, 2, 1, halves)) << path;
 }
 
-Bytes spcmi()
+void wave(const fs::path& path)
 {
-    Bytes b;
-    put(b, "ver=1,ch=1,bps=2,sr=44100,frames=2,dataStart=64,name=drone\n");
-    b.resize(64, ' ');
+    ASSERT_TRUE(testsupport::writeWave(path, 2, 1, halves)) << path;
+}
+
+void spcmi(const fs::path& path)
+{
+    testsupport::Bytes b;
+    b.text("ver=1,ch=1,bps=2,sr=44100,frames=2,dataStart=64,name=drone\n");
+    while (b.size() < 64)
+        b.u8(' ');
     const int16_t samples[2] = {32767, -32767};
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(samples);
-    b.insert(b.end(), p, p + sizeof samples);
-    return b;
-}
-
-void write(const fs::path& path, const Bytes& bytes)
-{
-    fs::create_directories(path.parent_path());
-    FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr) << path;
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
+    b.le16(static_cast<uint16_t>(samples[0])).le16(static_cast<uint16_t>(samples[1]));
+    ASSERT_TRUE(testsupport::writeFile(path, b)) << path;
 }
 
 std::string real(const fs::path& path)
@@ -117,9 +59,6 @@ protected:
     void SetUp() override
     {
         host::set_console_echo(nullptr);
-        char pattern[] = "/tmp/toolkit-gen-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
         plugin = root / "plugin";
         mainBundle = root / "host";
         fs::create_directories(plugin / "Resources");
@@ -128,11 +67,7 @@ protected:
         host::console_clear();
     }
 
-    void TearDown() override
-    {
-        AudioResourceCache::clear();
-        fs::remove_all(root);
-    }
+    void TearDown() override { AudioResourceCache::clear(); }
 
     void registerBoth()
     {
@@ -142,15 +77,13 @@ protected:
 
     std::vector<std::string> errors()
     {
-        std::vector<std::string> out;
-        for (const host::ConsoleLine& line : host::console_lines())
-            if (line.kind == host::ConsoleLine::Error)
-                out.push_back(line.text);
+        std::vector<std::string> out = testsupport::errorLines();
         host::console_clear();
         return out;
     }
 
-    fs::path root, plugin, mainBundle;
+    testsupport::TempFolder temp;
+    fs::path root = temp.path(), plugin, mainBundle;
 };
 
 } // namespace
@@ -161,22 +94,22 @@ TEST_F(AudioResources, TheExtensionPicksTheReader)
     struct Case
     {
         std::string file;
-        Bytes bytes;
+        void (*make)(const fs::path&);
         int32_t format;
         float first;
     } cases[] = {
-        {"x.aif", aiff(), AudioResource::Aiff, 0.5f},
-        {"x.AIFF", aiff(), AudioResource::Aiff, 0.5f},
-        {"x.aifc", aiff(), AudioResource::Aiff, 0.5f},
-        {"x.wav", wave(), AudioResource::Wave, 0.5f},
-        {"x.WAVE", wave(), AudioResource::Wave, 0.5f},
-        {"x.Spcmi", spcmi(), AudioResource::Spcmi, 1.0f},
-        {"dr\xc3\xb4ne.wav", wave(), AudioResource::Wave, 0.5f},
+        {"x.aif", aiff, AudioResource::Aiff, 0.5f},
+        {"x.AIFF", aiff, AudioResource::Aiff, 0.5f},
+        {"x.aifc", aiff, AudioResource::Aiff, 0.5f},
+        {"x.wav", wave, AudioResource::Wave, 0.5f},
+        {"x.WAVE", wave, AudioResource::Wave, 0.5f},
+        {"x.Spcmi", spcmi, AudioResource::Spcmi, 1.0f},
+        {"dr\xc3\xb4ne.wav", wave, AudioResource::Wave, 0.5f},
     };
     for (const Case& c : cases)
     {
         const std::string id = (dir / c.file).string();
-        write(id, c.bytes);
+        c.make(id);
         AudioResource resource(id.c_str());
         ASSERT_TRUE(resource.loaded) << c.file;
         EXPECT_EQ(resource.format, c.format) << c.file;
@@ -223,19 +156,19 @@ TEST_F(AudioResources, BundleSearchOrder)
 {
     registerBoth();
     const fs::path p = plugin / "Resources", m = mainBundle / "Resources";
-    write(p / "drone1.spcmi", spcmi());
-    write(p / "drone1.aiff", aiff());
-    write(p / "drone2.aif", aiff());
-    write(p / "both.aiff", aiff());
-    write(m / "both.aiff", aiff());
-    write(m / "hostonly.aif", aiff());
-    write(p / "mixed.aif", aiff());
-    write(m / "Mixed.aif", aiff());
-    write(p / "t.aiff", aiff());
-    write(m / "t.spcmi", spcmi());
-    write(p / "u.aif", aiff());
-    write(m / "u.aiff", aiff());
-    write(p / "s.wav", wave());
+    spcmi(p / "drone1.spcmi");
+    aiff(p / "drone1.aiff");
+    aiff(p / "drone2.aif");
+    aiff(p / "both.aiff");
+    aiff(m / "both.aiff");
+    aiff(m / "hostonly.aif");
+    aiff(p / "mixed.aif");
+    aiff(m / "Mixed.aif");
+    aiff(p / "t.aiff");
+    spcmi(m / "t.spcmi");
+    aiff(p / "u.aif");
+    aiff(m / "u.aiff");
+    wave(p / "s.wav");
     struct Case
     {
         const char* id;
@@ -264,9 +197,9 @@ TEST_F(AudioResources, BundleSearchOrder)
     EXPECT_TRUE(errors().empty());
 
     // WAVE files are no bundle resources; nor is anything outside the bundle.
-    write(p / "sub" / "x.aif", aiff());
-    write(p / "a..b.aif", aiff());
-    write(plugin / "outside.aif", aiff());
+    aiff(p / "sub" / "x.aif");
+    aiff(p / "a..b.aif");
+    aiff(plugin / "outside.aif");
     for (const char* name : {"s", "Nothing", "sub/x", "a..b", "../outside"})
     {
         AudioResource resource((std::string("::") + name).c_str());
@@ -275,7 +208,7 @@ TEST_F(AudioResources, BundleSearchOrder)
                                                       " : No File found"}));
     }
 
-    write(p / "dr\xc3\xb4ne.aif", aiff());
+    aiff(p / "dr\xc3\xb4ne.aif");
     AudioResource nonAscii("::dr\xc3\xb4ne");
     EXPECT_FALSE(nonAscii.loaded);
     EXPECT_TRUE(errors().empty());
@@ -287,7 +220,7 @@ TEST_F(AudioResources, APathBeyond511BytesFails)
     while (deep.string().size() < 520)
         deep /= std::string(100, 'd');
     fs::create_directories(deep / "Resources");
-    write(deep / "Resources" / "long.aif", aiff());
+    aiff(deep / "Resources" / "long.aif");
     platform::register_bundle(kPluginBundleIdentifier, deep.c_str());
     AudioResource resource("::long");
     EXPECT_FALSE(resource.loaded);
@@ -308,8 +241,8 @@ TEST_F(AudioResources, NoBundleAtAll)
 TEST_F(AudioResources, AMissingPluginBundleIsReportedOnceAndTheMainBundleServes)
 {
     platform::set_main_bundle(mainBundle.c_str());
-    write(plugin / "Resources" / "drone1.aif", aiff());
-    write(mainBundle / "Resources" / "hostonly.aif", aiff());
+    aiff(plugin / "Resources" / "drone1.aif");
+    aiff(mainBundle / "Resources" / "hostonly.aif");
     struct Stage : MeteredAGI
     {
         bool isActive() override { return false; }
@@ -333,7 +266,7 @@ TEST_F(AudioResources, AMissingPluginBundleIsReportedOnceAndTheMainBundleServes)
 TEST_F(AudioResources, TheCacheLoadsEachIdOnce)
 {
     const fs::path file = root / "string1.aif";
-    write(file, aiff());
+    aiff(file);
     AudioResource* a = AudioResourceCache::get(file.c_str());
     ASSERT_NE(a, nullptr);
     ASSERT_TRUE(a->loaded);
@@ -343,7 +276,7 @@ TEST_F(AudioResources, TheCacheLoadsEachIdOnce)
     EXPECT_EQ(a->buffer, b->buffer);
     EXPECT_TRUE(b->loaded);
 
-    write(root / "string2.wav", wave());
+    wave(root / "string2.wav");
     AudioResource* other = AudioResourceCache::get((root / "string2.wav").c_str());
     ASSERT_NE(other, nullptr);
     EXPECT_NE(other, a);
@@ -363,7 +296,7 @@ TEST_F(AudioResources, TheCacheKeepsAFailedLoad)
     EXPECT_FALSE(first->loaded);
     EXPECT_EQ(first->buffer, nullptr);
     EXPECT_EQ(errors().size(), 1u); // the reader's
-    write(id, wave());
+    wave(id);
     EXPECT_EQ(AudioResourceCache::get(id.c_str()), first);
     EXPECT_FALSE(first->loaded);
     EXPECT_TRUE(errors().empty());

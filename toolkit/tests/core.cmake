@@ -10,4 +10,4 @@ add_vindrasol_test(toolkit_core_tests
         ${CMAKE_CURRENT_LIST_DIR}/AudioReaders_test.cpp
         ${CMAKE_CURRENT_LIST_DIR}/SPCMIReader_test.cpp
         ${CMAKE_CURRENT_LIST_DIR}/SndfileCrossCheck_test.cpp
-    LIBRARIES vindrasol_toolkit PkgConfig::TOOLKIT_CORE_SNDFILE)
+    LIBRARIES vindrasol_toolkit vindrasol_testsupport PkgConfig::TOOLKIT_CORE_SNDFILE)

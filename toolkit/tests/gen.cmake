@@ -9,4 +9,4 @@ add_vindrasol_test(toolkit_gen_tests
         ${CMAKE_CURRENT_LIST_DIR}/peak_meter_test.cpp
         ${CMAKE_CURRENT_LIST_DIR}/audio_resource_test.cpp
         ${CMAKE_CURRENT_LIST_DIR}/gen_identifier.cpp
-    LIBRARIES vindrasol_toolkit)
+    LIBRARIES vindrasol_toolkit vindrasol_testsupport)

@@ -1,9 +1,10 @@
 // make-sounds: synthesises the sounds the instruments ship, deterministically.
 //
-//   make-sounds tampura DIR   plucked tampura strings (middle and low Sa)
-//   make-sounds shruti DIR    sustained reed drones that loop seamlessly
+//   make-sounds KIND DIR [NAME...]   writes DIR/NAME.spcmi for each NAME (all of KIND
+//                                    when none is named)
 //
-// Files are written in the SPCMI format: mono, 32-bit float samples, 44.1 kHz.
+// KIND is tampura (plucked strings), shruti (reed drones that loop seamlessly) or
+// tabla (the strokes of both drums). Files are SPCMI, 32-bit float samples, 44.1 kHz.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -11,38 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "Sound.h"
+#include "TablaStrokes.h"
+
 namespace
 {
 
-constexpr int kRate = 44100;
-constexpr double kPi = 3.14159265358979323846;
-
-bool write_spcmi(const std::string& path, const char* name, const std::vector<float>& samples)
-{
-    char header[160];
-    // The header names its own length: format it until that length settles.
-    int start = 0, length = -1;
-    while (length != start)
-    {
-        start = length < 0 ? 0 : length;
-        length = std::snprintf(header, sizeof header,
-                               "ver=1,ch=1,bps=4,sr=%d,frames=%zu,dataStart=%d,name=%s\n", kRate,
-                               samples.size(), start, name);
-    }
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr)
-    {
-        std::perror(path.c_str());
-        return false;
-    }
-    bool ok = std::fwrite(header, 1, static_cast<std::size_t>(start), f) ==
-                  static_cast<std::size_t>(start) &&
-              std::fwrite(samples.data(), sizeof(float), samples.size(), f) == samples.size();
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok)
-        std::fprintf(stderr, "make-sounds: cannot write %s\n", path.c_str());
-    return ok;
-}
+using sounds::kPi;
+using sounds::kRate;
 
 void normalise(std::vector<double>& s, double peak)
 {
@@ -155,32 +132,80 @@ std::vector<float> shruti_reeds(double f0, int loop_seconds)
     return to_float(out);
 }
 
+struct Kind
+{
+    const char* name;
+    std::vector<std::string> (*names)();
+    bool (*render)(const std::string& name, sounds::Sound& out);
+};
+
+std::vector<std::string> tampuraNames()
+{
+    return {"tampura_middle", "tampura_low"};
+}
+
+bool renderTampura(const std::string& name, sounds::Sound& out)
+{
+    if (name == "tampura_middle")
+        out = sounds::Sound{tampura_pluck(130.8128, 7.0, 3.2), {}};
+    else if (name == "tampura_low")
+        out = sounds::Sound{tampura_pluck(65.4064, 9.0, 4.5), {}};
+    else
+        return false;
+    return true;
+}
+
+std::vector<std::string> shrutiNames()
+{
+    return {"shruti_middle", "shruti_low"};
+}
+
+bool renderShruti(const std::string& name, sounds::Sound& out)
+{
+    if (name == "shruti_middle")
+        out = sounds::Sound{shruti_reeds(130.8128, 4), {}};
+    else if (name == "shruti_low")
+        out = sounds::Sound{shruti_reeds(65.4064, 4), {}};
+    else
+        return false;
+    return true;
+}
+
+const Kind kKinds[] = {{"tampura", tampuraNames, renderTampura},
+                       {"shruti", shrutiNames, renderShruti},
+                       {"tabla", sounds::tablaStrokeNames, sounds::renderTablaStroke}};
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 3)
+    if (argc < 3)
     {
-        std::fprintf(stderr, "usage: make-sounds tampura|shruti DIR\n");
+        std::fprintf(stderr, "usage: make-sounds tampura|shruti|tabla DIR [NAME...]\n");
         return 2;
     }
-    const std::string kind = argv[1], dir = argv[2];
-    const double sa_middle = 130.8128; // C3
-    const double sa_low = 65.4064;     // C2
-    bool ok;
-    if (kind == "tampura")
-        ok =
-            write_spcmi(dir + "/tampura_middle.spcmi", "tampura_middle",
-                        tampura_pluck(sa_middle, 7.0, 3.2)) &&
-            write_spcmi(dir + "/tampura_low.spcmi", "tampura_low", tampura_pluck(sa_low, 9.0, 4.5));
-    else if (kind == "shruti")
-        ok = write_spcmi(dir + "/shruti_middle.spcmi", "shruti_middle",
-                         shruti_reeds(sa_middle, 4)) &&
-             write_spcmi(dir + "/shruti_low.spcmi", "shruti_low", shruti_reeds(sa_low, 4));
-    else
+    const std::string dir = argv[2];
+    for (const Kind& kind : kKinds)
     {
-        std::fprintf(stderr, "make-sounds: unknown kind %s\n", kind.c_str());
-        return 2;
+        if (kind.name != std::string(argv[1]))
+            continue;
+        std::vector<std::string> names(argv + 3, argv + argc);
+        if (names.empty())
+            names = kind.names();
+        for (const std::string& name : names)
+        {
+            sounds::Sound sound;
+            if (!kind.render(name, sound))
+            {
+                std::fprintf(stderr, "make-sounds: no %s sound named %s\n", kind.name,
+                             name.c_str());
+                return 2;
+            }
+            if (!sounds::writeSpcmi(dir + "/" + name + ".spcmi", name, sound))
+                return 1;
+        }
+        return 0;
     }
-    return ok ? 0 : 1;
+    std::fprintf(stderr, "make-sounds: unknown kind %s\n", argv[1]);
+    return 2;
 }

@@ -7,7 +7,8 @@
 //   A_FLOAT, A_DEFFLOAT  double
 //   A_SYM, A_DEFSYM      t_symbol*
 //   A_GIMME              (t_symbol* selector, long argc, t_atom* argv)
-//   A_CANT               whatever the host passes: "dsp" gets (t_signal**, short*)
+//   A_CANT               whatever the host passes: "dsp" gets (t_signal**, short*),
+//                        "setvalueof" (long argc, t_atom* argv)
 // The object comes first, as a pointer to the plug-in's own record.
 #pragma once
 

@@ -5,7 +5,11 @@
 #include "host/atoms.h"
 #include "host/objects.h"
 
-// Makes a box in patcher from the formatted box text; the box, or null.
+// Makes a box in patcher from the formatted box text: the box, or null when patcher is
+// not a patcher or the text is empty. A box whose object cannot be made is kept
+// without one (jbox_get_object gives null), with a console error. "p" and "patcher"
+// boxes hold a subpatcher; "inlet" and "outlet" objects in it are its box's inlets
+// and outlets.
 HOST_API t_object* newobject_sprintf(t_object* patcher, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
 // The object behind a box (a subpatcher box gives its patcher).
@@ -19,5 +23,6 @@ HOST_API long object_attr_setsym(void* x, t_symbol* name, t_symbol* value);
 HOST_API long object_attr_setvalueof(void* x, t_symbol* name, long argc, t_atom* argv);
 // A symbol attribute's value, or null.
 HOST_API t_symbol* object_attr_getsym(void* x, t_symbol* name);
-// Gives x its value: the "setvalueof" message when x has one.
+// Gives x (a box or an object) its value through its class's "setvalueof" (A_CANT);
+// 0 when it has one.
 HOST_API long object_setvalueof(void* x, long argc, t_atom* argv);

@@ -73,6 +73,14 @@ HOST_API bool send(t_object* x, const std::string& selector, std::vector<t_atom>
 HOST_API void set_disabled(t_object* x, bool disabled);
 // A box's attribute values (empty when unset).
 HOST_API std::vector<t_atom> attribute(t_object* x, const std::string& name);
+// What patcher holds, a line each and subpatchers indented below their box:
+//   patcher
+//     @NAME VALUE...                  its attributes, by name
+//     box N: TEXT [(no object)]       boxes numbered from 0
+//       @NAME VALUE...                the box's attributes
+//       value VALUE...                what object_setvalueof last gave it
+//     connect N OUTLET N INLET [FIFTH]  the fifth "connect" value when not 0
+HOST_API std::string patcher_text(t_object* patcher);
 
 // ---- what outlets sent ----
 struct OutletMessage

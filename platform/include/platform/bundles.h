@@ -8,7 +8,7 @@
 
 #include <cstddef>
 
-#define PLATFORM_API __attribute__((visibility("default")))
+#include "platform/api.h"
 
 namespace platform
 {

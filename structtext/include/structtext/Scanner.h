@@ -25,8 +25,9 @@ namespace structFileReader
 class Scanner : public StructFileReaderFlexLexer
 {
 public:
-    // out is never written.
-    Scanner(std::istream* in, std::ostream* out);
+    // out is never written. A quiet scanner reports a lexical error by its kind and
+    // location only, never with the text it matched.
+    Scanner(std::istream* in, std::ostream* out, bool quiet = false);
     ~Scanner() override;
 
     // The next token, 0 at the end of the input (and on every call after it).
@@ -44,6 +45,7 @@ private:
 
     // The "C" locale, so that reals read the same whatever the host's locale.
     locale_t cLocale;
+    bool quiet;
 };
 
 } // namespace structFileReader

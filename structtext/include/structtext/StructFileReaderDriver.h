@@ -3,6 +3,7 @@
 
 #include <istream>
 #include <string>
+#include <string_view>
 
 class _fdv;
 
@@ -22,7 +23,8 @@ public:
     // which belongs to the caller. Syntax errors go to standard error, lexical
     // errors to the console. Nothing is thrown.
     bool parse_stream(std::istream& in, const std::string& streamName);
-    bool parse_string(const std::string& text, const std::string& streamName);
+    // Reads text where it lies, making no copy of it.
+    bool parse_string(std::string_view text, const std::string& streamName);
     // A file that cannot be opened reads as an empty text.
     bool parse_file(const std::string& path);
 
@@ -36,6 +38,9 @@ public:
     _fdv* result;
     // The name of the text being parsed, shown in every syntax-error location.
     std::string stream_name;
+    // Lexical errors name their kind and location but not the text they matched: for
+    // texts that must not reach the console, such as deciphered ones. Off at first.
+    bool quiet;
 
 private:
     friend class StructFileReaderParser;

@@ -16,6 +16,9 @@ public:
     ~_fdvs() override;
 
     bool isStruct() const override;
+    // One line when the block has fewer than five children and none of its first
+    // five is a block; otherwise the children stand on lines of their own.
+    void exportAsFieldValue(ExportContext& context) override;
 
     // Names compare exactly; a child without a name never matches.
 

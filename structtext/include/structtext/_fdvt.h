@@ -21,4 +21,14 @@ public:
     virtual bool getDouble(double* out) const = 0;
     // The node's own text, not a copy.
     virtual bool getString(char** out) const = 0;
+
+    // name=value, and a newline in multi-line mode.
+    void exportAsFieldValue(ExportContext& context) override;
+    // A new terminal of the same kind and value under a private copy of newName
+    // (null stays null); the caller owns it.
+    virtual _fdvt* clone(const char* newName) const = 0;
+
+protected:
+    // The value as struct text that reads back as the same kind and value.
+    virtual void exportValue(ExportContext& context) const = 0;
 };

@@ -14,6 +14,10 @@ public:
     bool getFloat(float* out) const override;
     bool getDouble(double* out) const override;
     bool getString(char** out) const override;
+    _fdvt* clone(const char* newName) const override;
 
     double value;
+
+protected:
+    void exportValue(ExportContext& context) const override;
 };

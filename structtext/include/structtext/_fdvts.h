@@ -16,7 +16,11 @@ public:
     bool getFloat(float* out) const override;
     bool getDouble(double* out) const override;
     bool getString(char** out) const override;
+    _fdvt* clone(const char* newName) const override;
 
     // Owned, NUL-terminated, may be null; freed with free().
     char* text;
+
+protected:
+    void exportValue(ExportContext& context) const override;
 };

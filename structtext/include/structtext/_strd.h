@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+class _strdz;
+
 class _strd
 {
 public:
@@ -17,6 +19,9 @@ public:
 
     // The bytes and one NUL in a new buffer that the caller frees with free().
     char* toCString() const;
+    // The zlib-compressed form, or null with a console error. Defined by the stored
+    // patch loader beside _strdz, which only it and its store writer use.
+    _strdz* compress() const;
 
     unsigned char* bytes;
     std::int32_t length;

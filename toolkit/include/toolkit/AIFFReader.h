@@ -1,5 +1,6 @@
-// AIFF and AIFC: big-endian chunks; AIFC "sowt" (and "42n1") data are little-endian
-// samples, every other compression type is read as big-endian integers.
+// AIFF and AIFC: big-endian chunks. AIFC data of the little-endian integer types
+// ("sowt", "42ni", "42n1", "23ni") are read little-endian, those of the big-endian integer
+// types ("NONE", "twos", "in24", "in32") big-endian; every other type is refused.
 #pragma once
 
 #include "toolkit/AUDIOReader.h"

@@ -6,6 +6,10 @@
 
 class BufferAudio;
 
+// A sample rate the players can step through: positive and finite. Otherwise posts
+// why fileName is refused and returns false.
+bool usableSampleRate(double rate, const char* fileName);
+
 class AUDIOReader
 {
 public:
@@ -14,7 +18,8 @@ public:
     AUDIOReader& operator=(const AUDIOReader&) = delete;
 
     virtual void resetBuffer() = 0;
-    // Called only when the buffer is used up; leaves available 0 at the end of the data.
+    // Called only when the buffer is used up; leaves available 0 at the end of the data,
+    // and readErrno the error of a read that failed (0 when the file just ended).
     virtual void fillBuffer() = 0;
     virtual void skip(uint32_t n) = 0;
     virtual ~AUDIOReader();
@@ -45,4 +50,5 @@ protected:
     uint16_t bitsPerSample;
     uint16_t channels;
     uint32_t dataBytes;
+    int readErrno;
 };

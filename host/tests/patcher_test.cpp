@@ -1,0 +1,219 @@
+// Patchers as stored patches use them: boxes made from texts, subpatchers whose inlet
+// and outlet objects pass messages and signals, message and number boxes, values.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+#include "host/runtime.h"
+
+namespace
+{
+
+const std::string kBundles = HOST_TEST_BUNDLES;
+
+class Patcher : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        host::set_console_echo(nullptr);
+        host::add_bundle_path(kBundles);
+        patcher = host::new_object("patcher");
+        ASSERT_NE(patcher, nullptr);
+        host::console_clear();
+    }
+    void TearDown() override { host::free_object(patcher); }
+
+    t_object* box(const std::string& text, t_object* in = nullptr)
+    {
+        return newobject_sprintf(in ? in : patcher, "%s", text.c_str());
+    }
+
+    static bool connect(t_object* in, t_object* from, long outlet, t_object* to, long inlet,
+                        long fifth = 0)
+    {
+        t_atom a[5];
+        atom_setobj(&a[0], from);
+        atom_setlong(&a[1], outlet);
+        atom_setobj(&a[2], to);
+        atom_setlong(&a[3], inlet);
+        atom_setlong(&a[4], fifth);
+        host::console_clear();
+        object_method_typed(in, gensym("connect"), 5, a, nullptr);
+        return host::console_lines().empty();
+    }
+
+    // What an object's outlet sent, a message a line.
+    static std::vector<std::string> sent(t_object* x, int outlet = 0)
+    {
+        std::vector<std::string> lines;
+        for (const host::OutletMessage& m : host::outlet_log(x, outlet))
+        {
+            std::string args = host::atoms_text(m.atoms);
+            lines.push_back(m.selector->s_name + (args.empty() ? "" : " " + args));
+        }
+        return lines;
+    }
+
+    t_object* patcher = nullptr;
+};
+
+struct Message
+{
+    const char* selector;
+    std::vector<t_atom> args;
+};
+
+struct BoxCase
+{
+    const char* text;
+    std::vector<Message> received;
+    std::vector<std::string> sent;
+};
+
+TEST_F(Patcher, MessageAndNumberBoxesAnswerAsInAPatch)
+{
+    const std::vector<BoxCase> cases = {
+        // A message box sends its contents whatever arrives; set changes them silently.
+        {"message oofs 0 1",
+         {{"bang", {}},
+          {"int", {host::long_atom(5)}},
+          {"set", {host::sym_atom("q")}},
+          {"bang", {}}},
+         {"oofs 0 1", "oofs 0 1", "q"}},
+        {"message 3", {{"bang", {}}}, {"int 3"}},
+        {"message 1 2.5", {{"bang", {}}}, {"list 1 2.5"}},
+        {"message", {{"bang", {}}}, {}},
+        // Number boxes keep whole numbers, flonums floats.
+        {"number",
+         {{"float", {host::float_atom(2.7)}}, {"set", {host::long_atom(-4)}}, {"bang", {}}},
+         {"int 2", "int -4"}},
+        {"flonum",
+         {{"int", {host::long_atom(3)}}, {"float", {host::float_atom(0.25)}}},
+         {"float 3", "float 0.25"}},
+        // A toggle is 0 or 1; bang flips it.
+        {"toggle",
+         {{"bang", {}},
+          {"bang", {}},
+          {"int", {host::long_atom(7)}},
+          {"set", {host::long_atom(0)}},
+          {"bang", {}}},
+         {"int 1", "int 0", "int 1", "int 1"}},
+    };
+    for (const BoxCase& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        t_object* x = jbox_get_object(box(c.text));
+        ASSERT_NE(x, nullptr);
+        for (const Message& m : c.received)
+            EXPECT_TRUE(host::send(x, m.selector, m.args));
+        EXPECT_EQ(sent(x), c.sent);
+    }
+}
+
+TEST_F(Patcher, ValuesReachBoxesThroughTheirSetvalueof)
+{
+    t_object* number = box("number");
+    t_object* message = box("message a");
+    t_object* print = box("print");
+    t_atom half = host::float_atom(0.5);
+    t_atom word = host::sym_atom("b");
+
+    EXPECT_EQ(object_setvalueof(number, 1, &half), 0);
+    EXPECT_EQ(sent(jbox_get_object(number)), std::vector<std::string>{"int 0"});
+    EXPECT_EQ(object_setvalueof(message, 1, &word), 0); // taken as contents, not sent
+    EXPECT_TRUE(sent(jbox_get_object(message)).empty());
+    host::send(jbox_get_object(message), "bang");
+    EXPECT_EQ(sent(jbox_get_object(message)), std::vector<std::string>{"b"});
+    EXPECT_EQ(object_setvalueof(print, 1, &word), 1); // print has none
+
+    // The host alone calls setvalueof: as a message it is refused.
+    host::console_clear();
+    EXPECT_FALSE(host::send(jbox_get_object(number), "setvalueof", {half}));
+    EXPECT_EQ(host::console_lines().size(), 1u);
+
+    EXPECT_EQ(host::patcher_text(patcher), "patcher\n"
+                                           "  box 0: number\n"
+                                           "    value 0.5\n"
+                                           "  box 1: message a\n"
+                                           "    value b\n"
+                                           "  box 2: print\n");
+}
+
+TEST_F(Patcher, SubpatcherPassesMessagesAndSignalsThroughItsInletsAndOutlets)
+{
+    t_object* source = box("hosttest~");
+    t_object* sub = box("p");
+    t_object* inner = jbox_get_object(sub);
+    ASSERT_NE(inner, nullptr);
+    t_object* in = box("inlet", inner);
+    t_object* out = box("outlet", inner);
+    ASSERT_TRUE(connect(inner, in, 0, out, 0));
+    // Seen from inside, the inlet object has no inlet and the outlet object no outlet.
+    EXPECT_FALSE(connect(inner, out, 0, in, 0));
+    EXPECT_EQ(host::inlet_count(inner), 1);
+    EXPECT_EQ(host::outlet_count(inner), 1);
+
+    t_object* dest = box("hosttest~");
+    ASSERT_TRUE(connect(patcher, source, 0, sub, 0));     // the signal outlet
+    ASSERT_TRUE(connect(patcher, source, 1, sub, 0, -1)); // the int outlet
+    ASSERT_TRUE(connect(patcher, sub, 0, dest, 1));
+    EXPECT_FALSE(connect(patcher, sub, 1, dest, 0)); // one outlet object: one outlet
+
+    host::send(jbox_get_object(source), "int", {host::long_atom(4)});
+    EXPECT_EQ(sent(jbox_get_object(dest), 1), std::vector<std::string>{"int 6"});
+
+    host::probe_outlet(jbox_get_object(dest), 0);
+    host::dsp_start(44100, 4);
+    host::dsp_tick();
+    // source: 1 * (0 + 0 + 1) = 1, passed through; dest: 1 * (0 + 1 + 1) = 2
+    const float* v = host::outlet_vector(jbox_get_object(dest), 0);
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v[0], 2.0f);
+    EXPECT_EQ(v[3], 2.0f);
+    host::dsp_stop();
+
+    EXPECT_EQ(host::patcher_text(patcher), "patcher\n"
+                                           "  box 0: hosttest~\n"
+                                           "  box 1: p\n"
+                                           "    patcher\n"
+                                           "      box 0: inlet\n"
+                                           "      box 1: outlet\n"
+                                           "      connect 0 0 1 0\n"
+                                           "  box 2: hosttest~\n"
+                                           "  connect 0 0 1 0\n"
+                                           "  connect 0 1 1 0 -1\n"
+                                           "  connect 1 0 2 1\n");
+}
+
+TEST_F(Patcher, BoxesThatCannotBeMadeKeepTheirPlace)
+{
+    EXPECT_EQ(box(""), nullptr);
+    EXPECT_EQ(newobject_sprintf(jbox_get_object(box("print")), "%s", "print"), nullptr);
+
+    host::console_clear();
+    t_object* broken = box("nosuch 1");
+    ASSERT_NE(broken, nullptr);
+    EXPECT_EQ(jbox_get_object(broken), nullptr);
+    ASSERT_EQ(host::console_lines().size(), 1u);
+    EXPECT_EQ(host::console_lines()[0].text, "nosuch: no such object");
+    object_attr_setlong(broken, gensym("size"), 3);
+    EXPECT_FALSE(connect(patcher, broken, 0, broken, 0));
+
+    t_atom stray[4];
+    atom_setobj(&stray[0], &stray[0]); // not a box of this patcher
+    atom_setlong(&stray[1], 0);
+    atom_setobj(&stray[2], broken);
+    atom_setlong(&stray[3], 0);
+    object_method_typed(patcher, gensym("connect"), 4, stray, nullptr);
+    EXPECT_EQ(host::console_lines().back().text, "patcher: connect: no such box");
+
+    EXPECT_EQ(host::patcher_text(patcher), "patcher\n"
+                                           "  box 0: print\n"
+                                           "  box 1: nosuch 1 (no object)\n"
+                                           "    @size 3\n");
+}
+
+} // namespace

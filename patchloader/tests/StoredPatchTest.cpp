@@ -1,0 +1,107 @@
+// End to end: the store the build wrote from the demo patches, carried by the plug-in,
+// rebuilt by tolvexbox in a runner patch, played by hostrun.
+#include <gtest/gtest.h>
+#include <sndfile.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "patchstore/ArgumentWriter.h"
+#include "testsupport/TempFolder.h"
+
+namespace
+{
+
+std::string slurp(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct Outcome
+{
+    int status;
+    std::string out;
+    std::string err;
+};
+
+class StoredPatch : public ::testing::Test
+{
+protected:
+    Outcome run(const std::string& patch, const std::string& options)
+    {
+        const std::string command = std::string(HOSTRUN) + " " + patch + " " + options + " >" +
+                                    temp.file("out") + " 2>" + temp.file("err");
+        const int status = std::system(command.c_str());
+        return Outcome{WEXITSTATUS(status), slurp(temp.file("out")), slurp(temp.file("err"))};
+    }
+
+    // The root mean square of each channel of the rendered file.
+    std::vector<double> loudness()
+    {
+        SF_INFO info{};
+        SNDFILE* f = sf_open(temp.file("out.wav").c_str(), SFM_READ, &info);
+        if (f == nullptr)
+            return {};
+        std::vector<float> data(static_cast<std::size_t>(info.frames * info.channels));
+        sf_readf_float(f, data.data(), info.frames);
+        sf_close(f);
+        std::vector<double> rms(static_cast<std::size_t>(info.channels), 0.0);
+        for (std::size_t i = 0; i < data.size(); ++i)
+            rms[i % rms.size()] += static_cast<double>(data[i]) * data[i];
+        for (double& r : rms)
+            r = std::sqrt(r / static_cast<double>(info.frames));
+        return rms;
+    }
+
+    testsupport::TempFolder temp;
+};
+
+TEST_F(StoredPatch, TheDemoPatchIsRebuiltAndPlays)
+{
+    const Outcome r = run(TOLVEXBOX_DEMO_PATCH, "--print-patch -t 3 -o " + temp.file("out.wav"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("error:"), std::string::npos) << r.err;
+    // The drone with its four outlets connected, started by the toggle's saved value,
+    // and the shruti box playing through its subpatcher's outlet.
+    for (const char* line :
+         {"  box 0: vd~\n", "  box 2: toggle\n    @varname start\n    value 1\n",
+          "  connect 0 3 1 1\n", "  connect 2 0 19 0 -1\n", "  box 21: p shruti\n",
+          "      connect 1 0 2 0\n", "  connect 21 0 22 1\n"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line;
+    const std::vector<double> rms = loudness();
+    ASSERT_EQ(rms.size(), 2u);
+    EXPECT_GT(rms[0], 0.01);
+    EXPECT_GT(rms[1], 0.01);
+}
+
+TEST_F(StoredPatch, AWrongKeyBuildsNothing)
+{
+    const std::vector<std::string> args =
+        objectArguments("tampura", "a key it was not written with");
+    ASSERT_EQ(args.size(), 3u);
+    const std::string patch = temp.file("wrong.patch");
+    std::ofstream(patch) << "object t tolvexbox " << args[0] << " " << args[1] << " " << args[2]
+                         << "\n";
+    const Outcome r = run(patch, "--print-patch -t 0.1 -o " + temp.file("out.wav"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("error: Error decompress data\n"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out,
+              "patcher\n  box 0: tolvexbox " + args[0] + " " + args[1] + " " + args[2] + "\n");
+}
+
+TEST_F(StoredPatch, ThePlugInHoldsNoPlaintext)
+{
+    const std::string module = slurp(TOLVEXBOX_MODULE);
+    ASSERT_FALSE(module.empty());
+    for (const char* text : {"tampura_middle", "shruti_low", "sffs", "oofs", "nsfgt"})
+        EXPECT_EQ(module.find(text), std::string::npos) << text;
+}
+
+} // namespace

@@ -1,0 +1,6 @@
+#include "vdm_tilde.h"
+
+__attribute__((visibility("default"))) int main()
+{
+    return vdm_setup();
+}
