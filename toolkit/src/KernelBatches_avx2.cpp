@@ -53,7 +53,7 @@ VINDRASOL_AVX2 inline bool loadStep(const double* x, int32_t lastDirect, Step& s
 // Two floats at p, in the low half.
 VINDRASOL_AVX2 inline __m128 loadPair(const float* p)
 {
-    return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p)));
+    return _mm_castsi128_ps(_mm_loadu_si64(p));
 }
 
 // Frames i + from and i + from + 1 of four lanes, i = frame[0 .. 3].
