@@ -173,13 +173,14 @@ void evalFrames(const Region& r, const double* x, int n, float* outL, float* out
 }
 
 // The vectorised render. The positions come from the serial recurrence a step of
-// Steps::kFrames frames at a time, one step ahead of the kernel, which evaluates a
-// step's frames at once (Steps::eval): the recurrence's chain of additions and the
+// Step::kFrames frames at a time, one step ahead of the kernel, which evaluates a
+// step's frames at once (evalStep): the recurrence's chain of additions and the
 // kernel's arithmetic overlap. A step with a frame whose neighbours wrap at the
-// region end (Steps::load refuses it) and the frames after the last whole step
-// take the scalar kernel. Always inlined into each path's own function, so that it
-// compiles for that path's vector unit.
-template <class Kernel, bool Stereo, class Steps>
+// region end (loadStep refuses it) and the frames after the last whole step take
+// the scalar kernel. Each path gives its Step type, loadStep and evalStep; this is
+// always inlined into the path's own function, so that it compiles for the path's
+// vector unit.
+template <class Kernel, bool Stereo, class Step>
 __attribute__((always_inline)) inline int runSteps(Cursor& c, const Region& r, float* outL,
                                                    float* outR, int n)
 {
@@ -190,31 +191,31 @@ __attribute__((always_inline)) inline int runSteps(Cursor& c, const Region& r, f
     while (done < n)
     {
         const int wanted = n - done < kRun ? n - done : kRun;
-        const int first = wanted < Steps::kFrames ? wanted : Steps::kFrames;
+        const int first = wanted < Step::kFrames ? wanted : Step::kFrames;
         int taken = takePositions(c, x, first);
         bool ended = taken < first;
         float* left = outL + done;
         float* right = Stereo ? outR + done : nullptr;
         int k = 0;
-        for (; k + Steps::kFrames <= taken; k += Steps::kFrames)
+        for (; k + Step::kFrames <= taken; k += Step::kFrames)
         {
             // The next step's positions, taken while this step's are evaluated.
             if (!ended && taken < wanted)
             {
-                const int more = wanted - taken < Steps::kFrames ? wanted - taken : Steps::kFrames;
+                const int more = wanted - taken < Step::kFrames ? wanted - taken : Step::kFrames;
                 const int got = takePositions(c, x + taken, more);
                 ended = got < more;
                 taken += got;
             }
-            typename Steps::Step step;
-            if (!Steps::load(x + k, lastDirect, step))
+            Step step;
+            if (!loadStep(x + k, lastDirect, step))
             {
-                evalFrames<Kernel, Stereo>(r, x + k, Steps::kFrames, left + k, right + k);
+                evalFrames<Kernel, Stereo>(r, x + k, Step::kFrames, left + k, right + k);
                 continue;
             }
-            Steps::eval(Kernel(), r.ch0, step, left + k);
+            evalStep(Kernel(), r.ch0, step, left + k);
             if (Stereo)
-                Steps::eval(Kernel(), r.ch1, step, right + k);
+                evalStep(Kernel(), r.ch1, step, right + k);
         }
         evalFrames<Kernel, Stereo>(r, x + k, taken - k, left + k, right + k);
         done += taken;

@@ -29,6 +29,7 @@ union Lanes
 // A step's positions and their frames i (x truncated).
 struct Step
 {
+    static constexpr int kFrames = kStep;
     Lanes x;
     Lanes i;
     __m128i frames[2];
@@ -124,26 +125,10 @@ VINDRASOL_AVX2 inline void evalStep(SixPoint, const float* s, const Step& step, 
     store(out, v);
 }
 
-// The steps runSteps takes.
-struct Avx2
-{
-    static constexpr int kFrames = kStep;
-    using Step = kernels::Step;
-    VINDRASOL_AVX2 static bool load(const double* x, int32_t lastDirect, Step& s)
-    {
-        return loadStep(x, lastDirect, s);
-    }
-    template <class Kernel>
-    VINDRASOL_AVX2 static void eval(Kernel k, const float* s, const Step& step, float* out)
-    {
-        evalStep(k, s, step, out);
-    }
-};
-
 template <class Kernel, bool Stereo>
 VINDRASOL_AVX2 int run(Cursor& c, const Region& r, float* outL, float* outR, int n)
 {
-    return runSteps<Kernel, Stereo, Avx2>(c, r, outL, outR, n);
+    return runSteps<Kernel, Stereo, Step>(c, r, outL, outR, n);
 }
 
 const Batches kAvx2 = {
