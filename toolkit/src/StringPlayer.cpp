@@ -34,7 +34,8 @@ double wrapIntoEnd(double position, int32_t e)
 
 // Takes a consistent view of the player's sound b and region and brings the
 // position back into the region; false when there is nothing to read.
-bool regionOf(StringPlayer& p, const BufferAudio* b, bool stereo, Region& r)
+inline __attribute__((always_inline)) bool regionOf(StringPlayer& p, const BufferAudio* b,
+                                                    bool stereo, Region& r)
 {
     if (!b || !b->loaded || !b->data || b->channels < 1 || (stereo && b->channels < 2))
         return false;
