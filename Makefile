@@ -5,7 +5,7 @@ JOBS        ?= $(shell nproc)
 MAKEFLAGS   += --no-print-directory
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build test test-sanitize demo bench format clean
+.PHONY: all deps configure build test test-sanitize demo spectrogram bench format clean
 
 all: build
 
@@ -29,6 +29,14 @@ test-sanitize: deps
 demo: build
 	@$(BUILD)/host/runner/hostrun demo/demo.patch -t 30 -o $(BUILD)/demo.wav
 	@echo "demo: wrote $(abspath $(BUILD)/demo.wav)"
+
+# The demo's first 10 s as a spectrogram picture (shown in the README).
+# A seeded render, so the same build draws the same picture.
+spectrogram: build
+	@$(BUILD)/host/runner/hostrun demo/demo.patch -t 10 --seed 1 -o $(BUILD)/spectrogram.wav
+	@sox $(BUILD)/spectrogram.wav -n remix - rate 16k spectrogram -x 1000 -y 400 -z 80 \
+		-t "The demo, first 10 seconds" -o demo/spectrogram.png
+	@echo "spectrogram: wrote demo/spectrogram.png"
 
 bench: build
 	@cmake --build $(BUILD) -j $(JOBS) --target benchmarks
