@@ -1,11 +1,12 @@
 # The two commands users need: `make demo` and `make test`.
 BUILD       ?= build
 SAN_BUILD   ?= build-sanitize
+TSAN_BUILD  ?= build-tsan
 JOBS        ?= $(shell nproc)
 MAKEFLAGS   += --no-print-directory
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build test test-sanitize demo spectrogram bench format clean
+.PHONY: all deps configure build test test-sanitize test-tsan format-check demo spectrogram bench format clean
 
 all: build
 
@@ -26,6 +27,13 @@ test-sanitize: deps
 	@cmake --build $(SAN_BUILD) -j $(JOBS)
 	@cd $(SAN_BUILD) && ctest -j $(JOBS) --output-on-failure
 
+# The tests labelled "threaded" under ThreadSanitizer, in a build of their own; a test
+# joins them by add_vindrasol_test(<target> THREADED ...) (cmake/Tests.cmake).
+test-tsan: deps
+	@cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVINDRASOL_TSAN=ON $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(TSAN_BUILD) -j $(JOBS)
+	@cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1 ctest -j $(JOBS) -L threaded --output-on-failure
+
 demo: build
 	@$(BUILD)/host/runner/hostrun demo/demo.patch -t 30 -o $(BUILD)/demo.wav
 	@echo "demo: wrote $(abspath $(BUILD)/demo.wav)"
@@ -45,5 +53,9 @@ bench: build
 format: deps
 	@git ls-files '*.cpp' '*.h' '*.hpp' | xargs clang-format -i
 
+# Fails when a tracked C++ source is not formatted as .clang-format says.
+format-check: deps
+	@git ls-files '*.cpp' '*.h' '*.hpp' | xargs clang-format --dry-run --Werror
+
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(TSAN_BUILD)
