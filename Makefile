@@ -1,11 +1,12 @@
 # The two commands users need: `make demo` and `make test`.
 BUILD       ?= build
 SAN_BUILD   ?= build-sanitize
+TSAN_BUILD  ?= build-tsan
 JOBS        ?= $(shell nproc)
 MAKEFLAGS   += --no-print-directory
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build test test-sanitize demo bench format clean
+.PHONY: all deps configure build test test-sanitize test-tsan format-check demo spectrogram bench format clean
 
 all: build
 
@@ -25,6 +26,13 @@ test-sanitize: deps
 	@cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVINDRASOL_SANITIZE=ON $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(SAN_BUILD) -j $(JOBS)
 	@cd $(SAN_BUILD) && ctest -j $(JOBS) --output-on-failure
+
+# The tests labelled "threaded" under ThreadSanitizer, in a build of their own; a test
+# joins them by add_vindrasol_test(<target> THREADED ...) (cmake/Tests.cmake).
+test-tsan: deps
+	@cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVINDRASOL_TSAN=ON $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(TSAN_BUILD) -j $(JOBS)
+	@cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1 ctest -j $(JOBS) -L threaded --output-on-failure
 
 # Every fuzz target for FUZZ_SECONDS, JOBS at a time (clang, libFuzzer, ASan and UBSan).
 FUZZ_BUILD   ?= build-fuzz
@@ -48,12 +56,24 @@ demo: build
 	@$(BUILD)/host/runner/hostrun demo/demo.patch -t 30 -o $(BUILD)/demo.wav
 	@echo "demo: wrote $(abspath $(BUILD)/demo.wav)"
 
+# The demo's first 10 s as a spectrogram picture (shown in the README).
+# A seeded render, so the same build draws the same picture.
+spectrogram: build
+	@$(BUILD)/host/runner/hostrun demo/demo.patch -t 10 --seed 1 -o $(BUILD)/spectrogram.wav
+	@sox $(BUILD)/spectrogram.wav -n remix - rate 16k spectrogram -x 1000 -y 400 -z 80 \
+		-t "The demo, first 10 seconds" -o demo/spectrogram.png
+	@echo "spectrogram: wrote demo/spectrogram.png"
+
 bench: build
 	@cmake --build $(BUILD) -j $(JOBS) --target benchmarks
-	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
+	@$(BUILD)/bench/bench_vindrasol
 
 format: deps
 	@git ls-files '*.cpp' '*.h' '*.hpp' | xargs clang-format -i
 
+# Fails when a tracked C++ source is not formatted as .clang-format says.
+format-check: deps
+	@git ls-files '*.cpp' '*.h' '*.hpp' | xargs clang-format --dry-run --Werror
+
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(TSAN_BUILD)

@@ -37,11 +37,21 @@ function(add_vindrasol_plugin target)
     endif()
     file(MAKE_DIRECTORY ${bundle}/Resources)
     file(WRITE ${bundle}/identifier "${P_IDENTIFIER}\n")
+    # Each resource is copied again whenever the file that makes it changes, not
+    # only when the module relinks.
+    set(copies)
     foreach(res ${P_RESOURCES})
         get_filename_component(res_name ${res} NAME)
-        add_custom_command(TARGET ${target} POST_BUILD
-            COMMAND ${CMAKE_COMMAND} -E copy_if_different ${res} ${bundle}/Resources/${res_name})
+        add_custom_command(OUTPUT ${bundle}/Resources/${res_name}
+            COMMAND ${CMAKE_COMMAND} -E copy ${res} ${bundle}/Resources/${res_name}
+            DEPENDS ${res} ${P_RESOURCE_TARGETS}
+            VERBATIM)
+        list(APPEND copies ${bundle}/Resources/${res_name})
     endforeach()
+    if(copies)
+        add_custom_target(${target}_resources DEPENDS ${copies})
+        add_dependencies(${target} ${target}_resources)
+    endif()
     if(P_RESOURCE_TARGETS)
         add_dependencies(${target} ${P_RESOURCE_TARGETS})
     endif()

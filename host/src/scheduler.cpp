@@ -1,5 +1,8 @@
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 
 #include "internal.h"
 
@@ -19,12 +22,99 @@ struct Entry
     t_atom* argv; // kept as given: callers pass arrays that outlive the call
 };
 
+// The calls made since the scheduler last looked: a bounded queue that any number of
+// threads fill and empty without a lock or an allocation (each cell's sequence says
+// whose turn it is), so that the audio thread can schedule.
+class Arrivals
+{
+public:
+    static const std::size_t kCapacity = 4096;
+
+    Arrivals()
+    {
+        for (std::size_t i = 0; i < kCapacity; ++i)
+            cells_[i].turn.store(i, std::memory_order_relaxed);
+    }
+
+    // False when kCapacity calls are waiting already.
+    bool push(const Entry& e)
+    {
+        std::size_t pos = tail_.load(std::memory_order_relaxed);
+        for (;;)
+        {
+            Cell& c = cells_[pos % kCapacity];
+            const std::size_t turn = c.turn.load(std::memory_order_acquire);
+            const auto ahead = static_cast<std::ptrdiff_t>(turn - pos);
+            if (ahead == 0)
+            {
+                if (tail_.compare_exchange_weak(pos, pos + 1, std::memory_order_relaxed))
+                {
+                    c.entry = e;
+                    c.turn.store(pos + 1, std::memory_order_release);
+                    return true;
+                }
+            }
+            else if (ahead < 0)
+                return false;
+            else
+                pos = tail_.load(std::memory_order_relaxed);
+        }
+    }
+
+    bool pop(Entry& e)
+    {
+        std::size_t pos = head_.load(std::memory_order_relaxed);
+        for (;;)
+        {
+            Cell& c = cells_[pos % kCapacity];
+            const std::size_t turn = c.turn.load(std::memory_order_acquire);
+            const auto ahead = static_cast<std::ptrdiff_t>(turn - (pos + 1));
+            if (ahead == 0)
+            {
+                if (head_.compare_exchange_weak(pos, pos + 1, std::memory_order_relaxed))
+                {
+                    e = c.entry;
+                    c.turn.store(pos + kCapacity, std::memory_order_release);
+                    return true;
+                }
+            }
+            else if (ahead < 0)
+                return false;
+            else
+                pos = head_.load(std::memory_order_relaxed);
+        }
+    }
+
+private:
+    struct Cell
+    {
+        std::atomic<std::size_t> turn;
+        Entry entry;
+    };
+    Cell cells_[kCapacity];
+    std::atomic<std::size_t> tail_{0};
+    std::atomic<std::size_t> head_{0};
+};
+
 struct Scheduler
 {
-    std::mutex mutex;
+    Arrivals arrivals;
+    std::atomic<long> refused{0}; // calls that found the arrivals full
+    std::atomic<double> now{0.0};
+    std::mutex mutex; // the queue below, on the scheduler's side only
     std::vector<Entry> queue;
     long next_sequence = 0;
-    double now = 0.0;
+
+    // Moves the arrivals into the queue, in the order they came; under mutex.
+    void take_arrivals()
+    {
+        Entry e;
+        while (arrivals.pop(e))
+        {
+            e.sequence = next_sequence++;
+            queue.push_back(e);
+        }
+    }
 };
 
 Scheduler& scheduler()
@@ -32,6 +122,9 @@ Scheduler& scheduler()
     static Scheduler* s = new Scheduler;
     return *s;
 }
+
+// Made when the host loads, so that no first call makes it on the audio thread.
+const bool scheduler_made = (scheduler(), true);
 
 } // namespace
 
@@ -43,20 +136,18 @@ void schedule(void* x, generic_fn fn, ScheduledThunk thunk, double delay, t_symb
 {
     if (fn == nullptr)
         return;
-    const long serial = host_internal::serial_of(x);
     Scheduler& q = scheduler();
-    std::lock_guard<std::mutex> lock(q.mutex);
     const double wait = std::isfinite(delay) && delay > 0.0 ? delay : 0.0;
-    q.queue.push_back(Entry{q.now + wait, q.next_sequence++, x, serial, fn, thunk, s, argc, argv});
+    const Entry e{q.now.load() + wait, 0, x, host_internal::serial_of(x), fn, thunk, s, argc, argv};
+    if (!q.arrivals.push(e))
+        ++q.refused;
 }
 
 } // namespace host_detail
 
 long gettime()
 {
-    Scheduler& q = scheduler();
-    std::lock_guard<std::mutex> lock(q.mutex);
-    return static_cast<long>(q.now);
+    return static_cast<long>(scheduler().now.load());
 }
 
 namespace host_internal
@@ -66,6 +157,7 @@ void cancel_scheduled(void* x)
 {
     Scheduler& q = scheduler();
     std::lock_guard<std::mutex> lock(q.mutex);
+    q.take_arrivals();
     q.queue.erase(
         std::remove_if(q.queue.begin(), q.queue.end(), [x](const Entry& e) { return e.x == x; }),
         q.queue.end());
@@ -79,9 +171,14 @@ namespace host
 int run_scheduler()
 {
     Scheduler& q = scheduler();
+    const long refused = q.refused.exchange(0);
+    if (refused > 0)
+        error("scheduler: %ld calls refused: %zu were waiting already", refused,
+              Arrivals::kCapacity);
     long last;
     {
         std::lock_guard<std::mutex> lock(q.mutex);
+        q.take_arrivals();
         last = q.next_sequence; // calls queued while running wait for the next turn
     }
     int ran = 0;
@@ -90,9 +187,11 @@ int run_scheduler()
         Entry e;
         {
             std::lock_guard<std::mutex> lock(q.mutex);
+            q.take_arrivals();
+            const double now = q.now.load();
             auto due = q.queue.end();
             for (auto it = q.queue.begin(); it != q.queue.end(); ++it)
-                if (it->sequence < last && it->due <= q.now &&
+                if (it->sequence < last && it->due <= now &&
                     (due == q.queue.end() || it->due < due->due ||
                      (it->due == due->due && it->sequence < due->sequence)))
                     due = it;
@@ -117,21 +216,18 @@ int scheduled_count()
 {
     Scheduler& q = scheduler();
     std::lock_guard<std::mutex> lock(q.mutex);
+    q.take_arrivals();
     return static_cast<int>(q.queue.size());
 }
 
 void set_time(double ms)
 {
-    Scheduler& q = scheduler();
-    std::lock_guard<std::mutex> lock(q.mutex);
-    q.now = ms;
+    scheduler().now.store(ms);
 }
 
 double time_ms()
 {
-    Scheduler& q = scheduler();
-    std::lock_guard<std::mutex> lock(q.mutex);
-    return q.now;
+    return scheduler().now.load();
 }
 
 } // namespace host

@@ -12,16 +12,18 @@ void AGI::setVectorSize(int n)
     vectorSize = n;
 }
 
-void AGI::startSignals(float sampleRate, int n)
+void AGI::startSignals(float sampleRate, long n)
 {
     setSampleRate(sampleRate);
-    setVectorSize(n);
+    setVectorSize(static_cast<int>(n));
     prepare();
 }
 
-void AGI::performVector(bool disabled, float** signals)
+bool AGI::performVector(bool disabled, float** signals)
 {
     ++performCount;
-    if (!disabled)
-        process(signals);
+    if (disabled)
+        return false;
+    process(signals);
+    return true;
 }

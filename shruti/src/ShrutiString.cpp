@@ -1,14 +1,11 @@
 #include "shruti/ShrutiString.h"
 
-#include <climits>
 #include <cstring>
 #include <mutex>
 
 #include "shruti/SustainLoop.h"
 #include "tampura/TampuraSoundFile.h"
 #include "toolkit/AudioResource.h"
-#include "toolkit/AudioResourceCache.h"
-#include "toolkit/BufferAudio.h"
 
 namespace
 {
@@ -22,66 +19,31 @@ bool isBundleName(const char* name)
 
 bool ShrutiString::setAudioResource(const char* id)
 {
-    // The cross-fade is made before any player of this module points at the buffer,
-    // so the audio thread never reads samples that are being rewritten.
-    bool looped = true;
-    BufferAudio* faded = nullptr;
-    int32_t keep = 0;
-    if (id != nullptr && id[0] != '\0')
-    {
-        std::lock_guard<std::mutex> loading(moduleLoadLock());
-        AudioResource* resource = AudioResourceCache::get(id);
-        if (resource != nullptr && resource->loaded)
-        {
-            looped = fadeSustainLoop(resource->buffer, keep);
-            faded = resource->buffer;
-        }
-    }
-    if (!TampuraString::setAudioResource(id) || !looped)
-        return false;
-    resetPlayState(faded, keep);
-    return true;
+    return chooseLoop(resourceChange(id), true);
 }
 
 bool ShrutiString::setSoundFile(TampuraSoundFile* file)
 {
-    bool looped = true;
-    BufferAudio* faded = nullptr;
-    int32_t keep = 0;
-    if (file != nullptr)
-    {
-        file->load();
-        if (file->buffer != nullptr && !isBundleName(file->name))
-        {
-            std::lock_guard<std::mutex> loading(moduleLoadLock());
-            looped = fadeSustainLoop(file->buffer, keep);
-            faded = file->buffer;
-        }
-    }
-    if (!TampuraString::setSoundFile(file) || !looped)
-        return false;
-    resetPlayState(faded, keep);
-    return true;
+    return chooseLoop(fileChange(file), file != nullptr && !isBundleName(file->name));
 }
 
 bool ShrutiString::makeSustainLoop()
 {
-    return ::makeSustainLoop(player.buffer);
+    std::lock_guard<std::recursive_mutex> loading(moduleLoadLock());
+    return ::makeSustainLoop(chosenSound());
 }
 
-void ShrutiString::resetPlayState(BufferAudio* faded, int32_t keep)
+bool ShrutiString::chooseLoop(SoundChange change, bool crossFade)
 {
-    // Under the render lock, so that the shortened sound, the restart request and
-    // its position arrive together.
-    std::unique_lock<std::mutex> guard;
-    if (renderLock != nullptr)
-        guard = std::unique_lock<std::mutex>(*renderLock);
-    // The player's region was fitted to the whole sound; its next render pulls the
-    // end back to the loop.
-    if (faded != nullptr && keep != faded->frames)
-        dropSustainTail(faded, keep);
-    const long start = player.regionStart;
-    player.trigger(start > 0 ? start : 0);
-    player.loop = true;
-    player.loopCount = INT32_MAX;
+    if (change.buffer != nullptr)
+    {
+        // The sound may be shared with the module's other strings: it is looped once,
+        // under the load lock, while no player yet plays it. The region is still
+        // fitted to the frames it had when chosen; the player's next render pulls the
+        // end back to the loop.
+        std::lock_guard<std::recursive_mutex> loading(moduleLoadLock());
+        change.sustain = !crossFade || ::makeSustainLoop(change.buffer);
+    }
+    choose(change);
+    return change.sustain;
 }

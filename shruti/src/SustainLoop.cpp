@@ -7,21 +7,26 @@
 #include "host/console.h"
 #include "toolkit/BufferAudio.h"
 
-bool makeSustainLoop(BufferAudio* buffer)
+namespace
 {
-    int32_t keep = 0;
-    if (!fadeSustainLoop(buffer, keep))
-        return false;
-    if (keep != buffer->frames)
-        dropSustainTail(buffer, keep);
-    return true;
+
+void dropTail(BufferAudio* buffer, int32_t m)
+{
+    if (m > buffer->frames || m < 0)
+    {
+        error("Can't reduce buffer size to %d, actual size=%d\n", m, buffer->frames);
+        return;
+    }
+    buffer->frames = m;
+    buffer->sampleCount = m * buffer->channels;
 }
 
-bool fadeSustainLoop(BufferAudio* buffer, int32_t& keep)
+} // namespace
+
+bool makeSustainLoop(BufferAudio* buffer)
 {
     if (buffer == nullptr || !buffer->loaded)
         return false;
-    keep = buffer->frames;
     // Only a loop shortens a buffer below its capacity: such a buffer has been
     // looped already, and a second pass would wear the sound down.
     if (buffer->frames < buffer->capacity)
@@ -57,17 +62,6 @@ bool fadeSustainLoop(BufferAudio* buffer, int32_t& keep)
         }
     }
 
-    keep = n - static_cast<int32_t>(fadeLength);
+    dropTail(buffer, n - static_cast<int32_t>(fadeLength));
     return true;
-}
-
-void dropSustainTail(BufferAudio* buffer, int32_t m)
-{
-    if (m > buffer->frames || m < 0)
-    {
-        error("Can't reduce buffer size to %d, actual size=%d\n", m, buffer->frames);
-        return;
-    }
-    buffer->frames = m;
-    buffer->sampleCount = m * buffer->channels;
 }

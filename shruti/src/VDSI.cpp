@@ -1,7 +1,6 @@
 #include "shruti/VDSI.h"
 
 #include <cstring>
-#include <mutex>
 
 #include "platform/vector_ops.h"
 #include "shruti/ShrutiGenerator.h"
@@ -14,6 +13,7 @@ const float kMixLeft = 1.0f;
 const float kMixBoth = 2.0f;
 const float kNothingMixed = 3.0f;
 
+// Audio thread: the string's sound is here, taken up at the start of this vector.
 bool hasLoadedSound(const StringPlayer& player)
 {
     const BufferAudio* b = player.buffer;
@@ -22,7 +22,7 @@ bool hasLoadedSound(const StringPlayer& player)
 
 } // namespace
 
-VDSI::VDSI() : generator(new ShrutiGenerator(0, true, 1010)) {}
+VDSI::VDSI() : DroneMessages(new ShrutiGenerator(0, true, 1010)) {}
 
 VDSI::~VDSI()
 {
@@ -37,20 +37,22 @@ void VDSI::setVectorSize(int n)
 
 void VDSI::setSampleRate(float sampleRate)
 {
-    generator->sampleRate = sampleRate;
+    message()->sampleRate = sampleRate;
 }
 
 void VDSI::prepare()
 {
-    generator->prepareBuffers();
+    message()->prepareBuffers();
 }
 
 bool VDSI::isActive()
 {
     if (generator->bypass)
         return false;
+    // Asked from any thread: only the strings' own state is read, never their
+    // samples, which a message thread may be letting go.
     for (const ShrutiString& s : generator->strings)
-        if (s.on && hasLoadedSound(s.player) && s.player.state == 1)
+        if (s.on && s.player.buffer != nullptr && s.player.state == 1)
             return true;
     return false;
 }
@@ -61,13 +63,8 @@ void VDSI::process(float** signals)
     float* out2 = signals[1];
     float* out3 = signals[2];
     const int n = vectorSize;
-    float status = kNothingMixed;
-    {
-        // A sound being swapped on the message thread: this vector stays silent.
-        std::unique_lock<std::mutex> lock(generator->renderLock, std::try_to_lock);
-        if (lock.owns_lock())
-            status = mixStrings(out1, out2, n);
-    }
+    const DroneGenerator::AudioVector vector(*generator);
+    const float status = mixStrings(out1, out2, n);
     if (status == kNothingMixed)
         platform::vclear(out1, n);
     if (status != kMixBoth)
@@ -133,83 +130,3 @@ float VDSI::mixStrings(float* out1, float* out2, int n)
         return kNothingMixed;
     return anyStereo ? kMixBoth : kMixLeft;
 }
-
-// ---- the messages ----
-
-void VDSI::selectFile(long string, const char* name)
-{
-    generator->selectFile(string, name);
-}
-
-void VDSI::setOn(long string, bool on)
-{
-    generator->setOn(string, on);
-}
-
-void VDSI::setFader(long string, float level)
-{
-    generator->setFader(string, level);
-}
-
-void VDSI::setGeneralFader(float level)
-{
-    generator->setGeneralFader(level);
-}
-
-void VDSI::setStringSemitones(long string, long value)
-{
-    generator->setStringSemitones(string, value);
-}
-
-void VDSI::setStringCents(long string, long value)
-{
-    generator->setStringCents(string, value);
-}
-
-void VDSI::setStringTenths(long string, long value)
-{
-    generator->setStringTenths(string, value);
-}
-
-void VDSI::setSemitones(long value)
-{
-    generator->setSemitones(value);
-}
-
-void VDSI::setCents(long value)
-{
-    generator->setCents(value);
-}
-
-void VDSI::setTenths(long value)
-{
-    generator->setTenths(value);
-}
-
-void VDSI::setGlobalSemitones(long value)
-{
-    generator->setGlobalSemitones(value);
-}
-
-void VDSI::setGlobalCents(long value)
-{
-    generator->setGlobalCents(value);
-}
-
-void VDSI::setGlobalTenths(long value)
-{
-    generator->setGlobalTenths(value);
-}
-
-void VDSI::setQuality(long quality)
-{
-    generator->setQuality(quality);
-}
-
-bool VDSI::setBypass(bool bypass)
-{
-    generator->bypass = bypass;
-    return true;
-}
-
-void VDSI::setState(long) {}

@@ -5,12 +5,12 @@
 
 #include "host/host.h"
 #include "shruti/VDSI.h"
+#include "tampura/DroneMessages.h"
 
 namespace
 {
 
-// Vector lengths reach the string players as 16-bit counts.
-const long kLongestVector = 32767;
+// ---- record ----
 
 struct t_vds
 {
@@ -21,7 +21,19 @@ struct t_vds
 
 t_class* vds_class = nullptr;
 
-void* vds_new()
+VDSI* engine(t_vds* x)
+{
+    return x->engine;
+}
+
+bool stringNumberOk(const char* message, long k)
+{
+    return ::stringNumberOk("vds~", message, k);
+}
+
+// ---- new, free ----
+
+t_vds* vds_new()
 {
     auto* x = static_cast<t_vds*>(newobject(vds_class));
     x->engine = new VDSI();
@@ -36,137 +48,142 @@ void* vds_new()
 void vds_free(t_vds* x)
 {
     z_dsp_free(&x->header);
-    delete x->engine;
+    delete engine(x);
     x->engine = nullptr;
 }
 
-// ---- messages ----
+// ---- message handlers ----
 
-void vds_sffs(t_vds* x, long string, t_symbol* name)
+void vds_sffs(t_vds* x, long k, t_symbol* name)
 {
-    if (x->engine)
-        x->engine->selectFile(string, name->s_name);
+    if (engine(x) && stringNumberOk("sffs", k))
+        engine(x)->selectFile(k, name->s_name);
 }
 
-void vds_oofs(t_vds* x, long string, long on)
+void vds_oofs(t_vds* x, long k, long on)
 {
-    if (x->engine)
-        x->engine->setOn(string, on != 0);
+    if (engine(x) && stringNumberOk("oofs", k))
+        engine(x)->setOn(k, on != 0);
 }
 
-void vds_ffs(t_vds* x, long string, double level)
+void vds_ffs(t_vds* x, long k, double level)
 {
-    if (x->engine)
-        x->engine->setFader(string, static_cast<float>(level));
+    if (engine(x) && stringNumberOk("ffs", k))
+        engine(x)->setFader(k, static_cast<float>(level));
 }
 
 void vds_ffa(t_vds* x, double level)
 {
-    if (x->engine)
-        x->engine->setGeneralFader(static_cast<float>(level));
+    if (engine(x))
+        engine(x)->setGeneralFader(static_cast<float>(level));
 }
 
-void vds_nsfs(t_vds* x, long string, long value)
+void vds_nsfs(t_vds* x, long k, long value)
 {
-    if (x->engine)
-        x->engine->setStringSemitones(string, value);
+    if (engine(x) && stringNumberOk("nsfs", k))
+        engine(x)->setStringSemitones(k, value);
 }
 
-void vds_ncfs(t_vds* x, long string, long value)
+void vds_ncfs(t_vds* x, long k, long value)
 {
-    if (x->engine)
-        x->engine->setStringCents(string, value);
+    if (engine(x) && stringNumberOk("ncfs", k))
+        engine(x)->setStringCents(k, value);
 }
 
-void vds_ntfs(t_vds* x, long string, long value)
+void vds_ntfs(t_vds* x, long k, long value)
 {
-    if (x->engine)
-        x->engine->setStringTenths(string, value);
+    if (engine(x) && stringNumberOk("ntfs", k))
+        engine(x)->setStringTenths(k, value);
 }
 
 void vds_nsfg(t_vds* x, long value)
 {
-    if (x->engine)
-        x->engine->setSemitones(value);
+    if (engine(x))
+        engine(x)->setSemitones(value);
 }
 
 void vds_ncfg(t_vds* x, long value)
 {
-    if (x->engine)
-        x->engine->setCents(value);
+    if (engine(x))
+        engine(x)->setCents(value);
 }
 
 void vds_ntfg(t_vds* x, long value)
 {
-    if (x->engine)
-        x->engine->setTenths(value);
+    if (engine(x))
+        engine(x)->setTenths(value);
 }
 
 void vds_nsfgt(t_vds* x, long value)
 {
-    if (x->engine)
-        x->engine->setGlobalSemitones(value);
+    if (engine(x))
+        engine(x)->setGlobalSemitones(value);
 }
 
 void vds_ncfgt(t_vds* x, long value)
 {
-    if (x->engine)
-        x->engine->setGlobalCents(value);
+    if (engine(x))
+        engine(x)->setGlobalCents(value);
 }
 
 void vds_ntfgt(t_vds* x, long value)
 {
-    if (x->engine)
-        x->engine->setGlobalTenths(value);
+    if (engine(x))
+        engine(x)->setGlobalTenths(value);
 }
 
 void vds_q(t_vds* x, long quality)
 {
-    if (x->engine)
-        x->engine->setQuality(quality);
+    if (engine(x))
+        engine(x)->setQuality(quality);
 }
 
 void vds_b(t_vds* x, long flag)
 {
-    if (x->engine)
-        x->engine->setBypass(flag != 0);
+    if (engine(x))
+        engine(x)->setBypass(flag != 0);
 }
 
 void vds_state(t_vds* x, long state)
 {
-    if (x->engine)
-        x->engine->setState(state);
+    if (engine(x))
+        engine(x)->setState(state);
 }
 
-// ---- signals ----
+// ---- dsp, perform ----
 
 t_int* vds_perform(t_int* w)
 {
     auto* x = reinterpret_cast<t_vds*>(w[1]);
-    if (x->engine)
-    {
-        float* signals[3] = {reinterpret_cast<float*>(w[3]), reinterpret_cast<float*>(w[4]),
-                             reinterpret_cast<float*>(w[5])};
-        x->engine->performVector(x->header.z_disabled != 0, signals);
-    }
+    VDSI* e = engine(x);
+    if (e == nullptr)
+        return w + 7;
+    float* outs[3];
+    for (int j = 0; j < 3; ++j)
+        outs[j] = reinterpret_cast<float*>(w[3 + j]);
+    e->performVector(x->header.z_disabled != 0, outs);
     return w + 7;
 }
 
 void vds_dsp(t_vds* x, t_signal** sp, short* count)
 {
-    if (!x->engine)
+    VDSI* e = engine(x);
+    if (e == nullptr)
         return;
     // The mix and status outlets must be connected; the fourth outlet need not be.
-    if (count[0] <= 0 || count[1] <= 0 || count[2] <= 0)
-        return;
+    for (int j = 0; j < 3; ++j)
+        if (count[j] <= 0)
+            return;
     const long n = sp[0]->s_n;
-    if (n < 1 || n > kLongestVector)
+    if (!vectorSizeOk("vds~", n))
         return;
-    x->engine->startSignals(sp[0]->s_sr, static_cast<int>(n));
+    e->startSignals(sp[0]->s_sr, n);
     dsp_add(vds_perform, 6, x, 1, sp[0]->s_vec, sp[1]->s_vec, sp[2]->s_vec, n);
 }
 
 } // namespace
+
+// ---- setup ----
 
 int vds_setup()
 {

@@ -57,11 +57,11 @@ TEST_F(ShrutiStringTest, APlayingStringWrapsIntoTheWholeNewSoundThenLoopsItsShor
     s.player.prepare(4, 44100.0f);
     s.player.position = 1000.7;
     ASSERT_TRUE(s.setSoundFile(&second));
-    // The region was fitted to all 400 frames, then the loop kept 267 of them.
+    // The position wrapped on all 400 frames (1000 to 200), then on the 267 the loop
+    // kept (200 stays).
     EXPECT_EQ(second.buffer->frames, 267);
-    EXPECT_EQ(s.player.regionEnd, 400);
     EXPECT_EQ(s.player.position, 200.0);
-    // The faded vector plays on from there; the render pulls the region back.
+    // The faded vector plays on from there, within the loop.
     float out[4];
     ASSERT_EQ(s.player.render(false, out, nullptr, 4), 1);
     EXPECT_EQ(out[0], 200.0f);

@@ -2,9 +2,7 @@
 #include <testsupport/SoundFiles.h>
 #include <testsupport/TempFolder.h>
 
-#include <future>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "host/runtime.h"
@@ -58,6 +56,8 @@ TEST_F(VDSITest, IsActiveOnlyWithAStringPlayingASound)
     engine.selectFile(0, sound("a.spcmi", constant(300, 0.5f)).c_str());
     EXPECT_FALSE(engine.isActive());
     engine.setOn(0, true);
+    EXPECT_FALSE(engine.isActive()) << "the sound is taken up at the next vector";
+    render();
     EXPECT_TRUE(engine.isActive());
     EXPECT_TRUE(engine.setBypass(true));
     EXPECT_FALSE(engine.isActive());
@@ -86,27 +86,6 @@ TEST_F(VDSITest, AStereoSoundRenderedFromItsLeftChannelIsMixedAsMono)
     EXPECT_EQ(render(), 2.0f);
     EXPECT_EQ(left[3], 0.25f);
     EXPECT_EQ(right[3], 0.25f);
-}
-
-TEST_F(VDSITest, AVectorWhoseLockIsTakenRendersNothing)
-{
-    engine.selectFile(0, sound("a.spcmi", constant(300, 0.5f)).c_str());
-    engine.setOn(0, true);
-    std::promise<void> held, done;
-    std::thread swapper(
-        [&]
-        {
-            std::lock_guard<std::mutex> lock(engine.generator->renderLock);
-            held.set_value();
-            done.get_future().wait();
-        });
-    held.get_future().wait();
-    EXPECT_EQ(render(), 3.0f);
-    EXPECT_EQ(left[0], 0.0f);
-    done.set_value();
-    swapper.join();
-    EXPECT_EQ(render(), 1.0f);
-    EXPECT_EQ(left[0], 0.25f);
 }
 
 } // namespace

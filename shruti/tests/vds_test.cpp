@@ -1,5 +1,6 @@
 // vds~ end to end: the module loaded from its bundle, driven through the host layer.
 #include <gtest/gtest.h>
+#include <testsupport/Console.h>
 #include <testsupport/SoundFiles.h>
 #include <testsupport/TempFolder.h>
 
@@ -201,16 +202,34 @@ TEST_F(Vds, AMutedObjectWritesNothing)
     expectAll(0, 0.5f);
 }
 
-TEST_F(Vds, StringNumbersOutsideTheFiveAreIgnored)
+TEST_F(Vds, StringNumbersOutsideTheFiveAreReportedAndChangeNothing)
 {
     send("sffs 0 " + mono);
     send("oofs 0 1");
+    host::console_clear();
     for (const char* m : {"sffs 5 x.spcmi", "sffs -1 x.spcmi", "oofs 7 1", "ffs -1 0.3",
                           "ffs 5 0.3", "nsfs 5 12", "ncfs -2 100", "ntfs 99 1"})
         send(m);
+    EXPECT_EQ(testsupport::errorLines(),
+              (std::vector<std::string>{"vds~: sffs: no string 5", "vds~: sffs: no string -1",
+                                        "vds~: oofs: no string 7", "vds~: ffs: no string -1",
+                                        "vds~: ffs: no string 5", "vds~: nsfs: no string 5",
+                                        "vds~: ncfs: no string -2", "vds~: ntfs: no string 99"}));
     start();
     EXPECT_EQ(status(), 1.0f);
     expectAll(0, 0.25f);
+}
+
+TEST_F(Vds, VectorsLongerThanThePlayersCountAreReportedAndStaySilent)
+{
+    send("sffs 0 " + mono);
+    send("oofs 0 1");
+    for (int outlet : {0, 1, 2})
+        host::probe_outlet(x, outlet);
+    host::dsp_start(44100, 32768);
+    EXPECT_EQ(testsupport::errorLines().back(), "vds~: vector size 32768 is not 1 to 32767");
+    host::dsp_tick();
+    EXPECT_EQ(out(2)[0], 0.0f) << "no perform routine";
 }
 
 TEST_F(Vds, ANewSoundFadesTheOldOneOutOverOneVector)

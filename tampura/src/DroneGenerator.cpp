@@ -22,17 +22,33 @@ DroneGenerator::~DroneGenerator()
 void DroneGenerator::attachString(int k, TampuraString& s)
 {
     voices_[k] = &s;
-    s.renderLock = &renderLock;
     totalTuning.listeners.append(&s);
+}
+
+void DroneGenerator::takeSounds()
+{
+    for (TampuraString* s : voices_)
+        s->takeSound();
+}
+
+void DroneGenerator::startHandingSoundsOver()
+{
+    for (TampuraString* s : voices_)
+    {
+        s->takeSound();
+        s->handSoundsOver();
+    }
 }
 
 // ---- sound files ----
 
 bool DroneGenerator::selectFile(long k, const char* fileName)
 {
+    // Samples let go during an earlier vector go now that it has ended.
+    retiredSounds.collect();
     if (!validString(k))
         return false;
-    return selectSoundFile(soundFiles, voice(k), fileName);
+    return selectSoundFile(soundFiles, voice(k), fileName, retiredSounds);
 }
 
 void DroneGenerator::activateString(long k)

@@ -1,6 +1,6 @@
-// The parameters every drone generator has: quality, general level, main tuning,
-// the strings' switches, levels and tunings, the global tuning and the strings'
-// sound files, over each generator's own keys.
+// The parameters of a drone generator, set, read and shown by the role of their row:
+// quality, general level, the main and global tunings, the strings' switches, levels
+// and tunings, the pluck cycle's parts, and the strings' sound files.
 #include <cstring>
 
 #include "host/console.h"
@@ -17,135 +17,175 @@ const char* orEmpty(const char* text)
 
 } // namespace
 
-bool DroneGenerator::inStringTuning(long i) const
+long DroneGenerator::getParameterCount()
 {
-    return i >= traits_.firstStringTuning && i < traits_.firstStringTuning + 3 * kStrings;
-}
-
-bool DroneGenerator::inGlobalTuning(long i) const
-{
-    return i >= traits_.firstGlobalTuning && i < traits_.firstGlobalTuning + 3;
-}
-
-long DroneGenerator::findKey(const char* key, bool stringParameter)
-{
-    const long count = stringParameter ? kStringParameters : getParameterCount();
-    if (key != nullptr)
-        for (long i = 0; i < count; ++i)
-            if (strcmp(stringParameter ? stringParameterKey(i) : parameterKey(i), key) == 0)
-                return i;
-    error("No parameter with UID=%s\n", orEmpty(key));
-    return -1;
+    return traits_.parameters.count();
 }
 
 const char* DroneGenerator::getParameterUID(long index)
 {
-    if (index >= 0 && index < getParameterCount())
-        return parameterKey(index);
+    if (traits_.parameters.has(index))
+        return traits_.parameters[index].key;
     error("No parameter with index=%ld\n", index);
     return "UNKNOWN";
 }
 
 long DroneGenerator::getParameterIndex(const char* key)
 {
-    return findKey(key, false);
+    const long index = traits_.parameters.find(key);
+    if (index < 0)
+        error("No parameter with UID=%s\n", orEmpty(key));
+    return index;
 }
 
-void DroneGenerator::setParameter(long i, float v)
+void DroneGenerator::setParameter(long index, float value)
 {
-    if (i == 0)
-        setQuality(parameterToInt(v));
-    else if (i == 1)
-        setGeneralFader(v);
-    else if (i == 2)
-        setSemitones(parameterToInt(v));
-    else if (i == 3)
-        setCents(parameterToInt(v));
-    else if (i == 4)
-        setTenths(parameterToInt(v));
-    else if (i >= 5 && i <= 9)
-        setOn(i - 5, v > 0.5f);
-    else if (i >= 10 && i <= 14)
-        setFader(i - 10, v);
-    else if (inStringTuning(i))
-    {
-        const long k = (i - traits_.firstStringTuning) / 3;
-        const long value = parameterToInt(v);
-        switch ((i - traits_.firstStringTuning) % 3)
-        {
-        case 0:
-            setStringSemitones(k, value);
-            break;
-        case 1:
-            setStringCents(k, value);
-            break;
-        default:
-            setStringTenths(k, value);
-            break;
-        }
-    }
-    else if (i == traits_.firstGlobalTuning)
-        setGlobalSemitones(parameterToInt(v));
-    else if (i == traits_.firstGlobalTuning + 1)
-        setGlobalCents(parameterToInt(v));
-    else if (i == traits_.firstGlobalTuning + 2)
-        setGlobalTenths(parameterToInt(v));
+    if (traits_.parameters.has(index))
+        setPart(traits_.parameters[index].role, value);
 }
 
-float DroneGenerator::getParameter(long i)
+float DroneGenerator::getParameter(long index)
 {
-    if (i == 0)
-        return static_cast<float>(quality.load());
-    if (i == 1)
-        return generalLevel;
-    if (i == 2)
-        return static_cast<float>(getSemitones());
-    if (i == 3)
-        return static_cast<float>(getCents());
-    if (i == 4)
-        return static_cast<float>(getTenths());
-    if (i >= 5 && i <= 9)
-        return isOn(i - 5) ? 1.0f : 0.0f;
-    if (i >= 10 && i <= 14)
-        return getFader(i - 10);
-    if (inStringTuning(i))
-    {
-        const long k = (i - traits_.firstStringTuning) / 3;
-        switch ((i - traits_.firstStringTuning) % 3)
-        {
-        case 0:
-            return static_cast<float>(getStringSemitones(k));
-        case 1:
-            return static_cast<float>(getStringCents(k));
-        default:
-            return static_cast<float>(getStringTenths(k));
-        }
-    }
-    if (i == traits_.firstGlobalTuning)
-        return static_cast<float>(globalTuning.semitones);
-    if (i == traits_.firstGlobalTuning + 1)
-        return static_cast<float>(parameterToInt(globalTuning.cents));
-    if (i == traits_.firstGlobalTuning + 2)
-        return static_cast<float>(globalTuning.tenths);
-    return 0.0f;
+    return traits_.parameters.has(index) ? part(traits_.parameters[index].role) : 0.0f;
 }
 
-void DroneGenerator::getParameterDisplay(long i, char* text, size_t size)
+void DroneGenerator::getParameterDisplay(long index, char* text, size_t size)
 {
     if (text == nullptr || size == 0)
         return;
-    if (i == 0)
-        displayInteger(text, size, quality);
-    else if (i == 1)
-        displayLinear(text, size, generalLevel);
-    else if ((i >= 2 && i <= 4) || inStringTuning(i) || inGlobalTuning(i))
-        displayInteger(text, size, truncateToInt32(getParameter(i)));
-    else if (i >= 5 && i <= 9)
-        displaySwitch(text, size, isOn(i - 5));
-    else if (i >= 10 && i <= 14)
-        displayDecibels(text, size, getFader(i - 10));
+    if (traits_.parameters.has(index))
+        displayPart(traits_.parameters[index].role, text, size);
     else
         displayNothing(text, size);
+}
+
+void DroneGenerator::setPart(const DroneRole& role, float v)
+{
+    const long k = role.string;
+    NoteLengthListener* cycle = pluckCycle();
+    switch (role.part)
+    {
+    case DroneRole::Quality:
+        setQuality(parameterToInt(v));
+        break;
+    case DroneRole::GeneralLevel:
+        setGeneralFader(v);
+        break;
+    case DroneRole::MainSemitones:
+        setSemitones(parameterToInt(v));
+        break;
+    case DroneRole::MainCents:
+        setCents(parameterToInt(v));
+        break;
+    case DroneRole::MainTenths:
+        setTenths(parameterToInt(v));
+        break;
+    case DroneRole::GlobalSemitones:
+        setGlobalSemitones(parameterToInt(v));
+        break;
+    case DroneRole::GlobalCents:
+        setGlobalCents(parameterToInt(v));
+        break;
+    case DroneRole::GlobalTenths:
+        setGlobalTenths(parameterToInt(v));
+        break;
+    case DroneRole::StringOn:
+        setOn(k, v > 0.5f);
+        break;
+    case DroneRole::StringLevel:
+        setFader(k, v);
+        break;
+    case DroneRole::StringSemitones:
+        setStringSemitones(k, parameterToInt(v));
+        break;
+    case DroneRole::StringCents:
+        setStringCents(k, parameterToInt(v));
+        break;
+    case DroneRole::StringTenths:
+        setStringTenths(k, parameterToInt(v));
+        break;
+    case DroneRole::Gap:
+        if (cycle != nullptr)
+            cycle->setNoteLength(k, truncateToCount(v));
+        break;
+    case DroneRole::Speed:
+        if (cycle != nullptr)
+            cycle->setSpeed(truncateToInt32(v));
+        break;
+    case DroneRole::Fuzz:
+        if (cycle != nullptr)
+            cycle->setFuzzy(v);
+        break;
+    }
+}
+
+float DroneGenerator::part(const DroneRole& role)
+{
+    const long k = role.string;
+    NoteLengthListener* cycle = pluckCycle();
+    switch (role.part)
+    {
+    case DroneRole::Quality:
+        return static_cast<float>(quality.load());
+    case DroneRole::GeneralLevel:
+        return generalLevel;
+    case DroneRole::MainSemitones:
+        return static_cast<float>(getSemitones());
+    case DroneRole::MainCents:
+        return static_cast<float>(getCents());
+    case DroneRole::MainTenths:
+        return static_cast<float>(getTenths());
+    case DroneRole::GlobalSemitones:
+        return static_cast<float>(globalTuning.semitones);
+    case DroneRole::GlobalCents:
+        return static_cast<float>(parameterToInt(globalTuning.cents));
+    case DroneRole::GlobalTenths:
+        return static_cast<float>(globalTuning.tenths);
+    case DroneRole::StringOn:
+        return isOn(k) ? 1.0f : 0.0f;
+    case DroneRole::StringLevel:
+        return getFader(k);
+    case DroneRole::StringSemitones:
+        return static_cast<float>(getStringSemitones(k));
+    case DroneRole::StringCents:
+        return static_cast<float>(getStringCents(k));
+    case DroneRole::StringTenths:
+        return static_cast<float>(getStringTenths(k));
+    case DroneRole::Gap:
+        return cycle != nullptr ? static_cast<float>(cycle->getNoteLength(k)) : 0.0f;
+    case DroneRole::Speed:
+        return cycle != nullptr ? static_cast<float>(cycle->getSpeed()) : 0.0f;
+    case DroneRole::Fuzz:
+        return cycle != nullptr ? cycle->getFuzzy() : 0.0f;
+    }
+    return 0.0f;
+}
+
+void DroneGenerator::displayPart(const DroneRole& role, char* text, size_t size)
+{
+    switch (role.part)
+    {
+    case DroneRole::Quality:
+        displayInteger(text, size, quality);
+        break;
+    case DroneRole::GeneralLevel:
+        displayLinear(text, size, generalLevel);
+        break;
+    case DroneRole::StringOn:
+        displaySwitch(text, size, isOn(role.string));
+        break;
+    case DroneRole::StringLevel:
+        displayDecibels(text, size, getFader(role.string));
+        break;
+    case DroneRole::Speed:
+        // The percent itself, beyond the float's 24 bits too.
+        displayInteger(text, size, pluckCycle() != nullptr ? pluckCycle()->getSpeed() : 0);
+        break;
+    default:
+        // Tunings, gaps, the speed and the fuzz: the integer part of the value.
+        displayInteger(text, size, truncateToInt32(part(role)));
+        break;
+    }
 }
 
 long DroneGenerator::getStringParameterCount()
@@ -156,14 +196,19 @@ long DroneGenerator::getStringParameterCount()
 const char* DroneGenerator::getStringParameterUID(long index)
 {
     if (index >= 0 && index < kStringParameters)
-        return stringParameterKey(index);
+        return traits_.stringKeys[index];
     error("No parameter string with index=%ld\n", index);
     return "UNKNOWN";
 }
 
 long DroneGenerator::getStringParameterIndex(const char* key)
 {
-    return findKey(key, true);
+    if (key != nullptr)
+        for (long i = 0; i < kStringParameters; ++i)
+            if (strcmp(traits_.stringKeys[i], key) == 0)
+                return i;
+    error("No parameter with UID=%s\n", orEmpty(key));
+    return -1;
 }
 
 const char* DroneGenerator::getStringParameter(long index)

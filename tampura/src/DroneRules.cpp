@@ -21,7 +21,8 @@ TampuraSoundFile* findSoundFile(SoundFileList& files, const char* fileName)
 
 } // namespace
 
-bool selectSoundFile(SoundFileList& files, TampuraString& s, const char* fileName)
+bool selectSoundFile(SoundFileList& files, TampuraString& s, const char* fileName,
+                     RetiredSounds& retired)
 {
     TampuraSoundFile* file = findSoundFile(files, fileName);
     if (file == nullptr)
@@ -42,9 +43,10 @@ bool selectSoundFile(SoundFileList& files, TampuraString& s, const char* fileNam
         releaseOld = old->refCount == 0 && old->loadTried;
     }
     const bool loaded = s.setSoundFile(file);
-    // No string points at the old samples any more: the swap happened under the lock.
+    // Every string has been handed another sound: the old samples go once the audio
+    // thread has taken the new ones up.
     if (releaseOld)
-        old->release();
+        retired.retire(old->release());
     return loaded;
 }
 

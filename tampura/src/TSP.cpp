@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "platform/random_seed.h"
-#include "tampura/ParameterRules.h"
 #include "tampura/TampuraString.h"
+#include "toolkit/Saturating.h"
 
 namespace
 {
@@ -38,7 +38,8 @@ long nextRandom()
 TSP::TSP()
     : position(0), strings(new TampuraString* [5] {}), vectorSize(256), sampleRate(44100),
       enabledGapSum(0), cycleLength(0), speedFactor(1.0f), speedPercent(100), fuzzMs(0.0f),
-      fuzzy(0.0f), rescheduleRequested(false), randomSource(nextRandom)
+      fuzzy(0.0f), rescheduleRequested(false), randomSource(nextRandom), atSteps_(false),
+      scheduleRequested_(false)
 {
 }
 
@@ -74,9 +75,19 @@ void TSP::schedule()
     cycleLength = truncateToInt32((static_cast<float>(total) + jitter) * speed * rate * 0.001f);
 }
 
+void TSP::reschedule()
+{
+    if (atSteps_)
+        scheduleRequested_ = true;
+    else
+        schedule();
+}
+
 void TSP::step()
 {
-    // One reading of each: a setter may reschedule meanwhile, even to a cycle of 0.
+    if (scheduleRequested_.exchange(false))
+        schedule();
+    // One reading of each: the cycle may have been set to 0.
     const int32_t cycle = cycleLength;
     if (cycle == 0)
         return;

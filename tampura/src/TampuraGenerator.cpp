@@ -1,17 +1,7 @@
 #include "tampura/TampuraGenerator.h"
 
-#include <mutex>
-
-#include "tampura/ParameterRules.h"
 #include "tampura/TSP.h"
-
-namespace
-{
-
-// The string tunings stand at 20 to 34, after the gaps; the global tuning at 37 to 39.
-const DroneGenerator::Traits kTraits = {"TampuraGenerator", "Apr 18 2009 21:33:47", 1.0f, 20, 37};
-
-} // namespace
+#include "toolkit/Saturating.h"
 
 TampuraGenerator::TampuraGenerator(long, bool faderEnabled, long version)
     : DroneGenerator(kTraits, faderEnabled, version), gaps{}, sequencer(new TSP()), descriptors{}
@@ -23,9 +13,9 @@ TampuraGenerator::TampuraGenerator(long, bool faderEnabled, long version)
         sequencer->strings[k] = &strings[k];
         gaps[k] = 1000;
         sequencer->gaps[k] = 1000;
-        sequencer->schedule();
+        sequencer->reschedule();
     }
-    fillDescriptors();
+    kTraits.parameters.describe(descriptors);
 }
 
 TampuraGenerator::~TampuraGenerator()
@@ -41,7 +31,7 @@ void TampuraGenerator::setOn(long k, bool on)
     if (!validString(k))
         return;
     sequencer->enabled[k] = on;
-    sequencer->schedule();
+    sequencer->reschedule();
 }
 
 void TampuraGenerator::setGeneralFader(float level)
@@ -58,7 +48,7 @@ void TampuraGenerator::setNoteLength(long k, long ms)
     const int32_t gap = saturateToInt32(ms);
     gaps[k] = gap;
     sequencer->gaps[k] = gap;
-    sequencer->schedule();
+    sequencer->reschedule();
 }
 
 long TampuraGenerator::getNoteLength(long k)
@@ -70,7 +60,7 @@ void TampuraGenerator::setSpeed(long percent)
 {
     sequencer->speedFactor = static_cast<float>(percent) * 0.01f;
     sequencer->speedPercent = saturateToInt32(percent);
-    sequencer->schedule();
+    sequencer->reschedule();
 }
 
 long TampuraGenerator::getSpeed()
@@ -94,6 +84,11 @@ float TampuraGenerator::getFuzzy()
 
 void TampuraGenerator::prepareBuffers()
 {
+    // No vector runs while the signals are set up: the players take their sounds
+    // now, before they are fitted to them, and from now on new sounds and new
+    // schedules wait for the next vector.
+    startHandingSoundsOver();
+    sequencer->rescheduleAtSteps();
     for (int k = 0; k < kStrings; ++k)
     {
         TampuraString* s = sequencer->strings[k];

@@ -4,12 +4,6 @@
 #include "toolkit/AudioResource.h"
 #include "toolkit/BufferAudio.h"
 
-std::mutex& moduleLoadLock()
-{
-    static std::mutex lock;
-    return lock;
-}
-
 TampuraSoundFile::TampuraSoundFile(const char* name)
     : NamedObj(name), buffer(nullptr), loadTried(false), refCount(0)
 {
@@ -26,7 +20,6 @@ bool TampuraSoundFile::load()
     {
         if (name != nullptr && name[0] != '\0')
         {
-            std::lock_guard<std::mutex> loading(moduleLoadLock());
             AudioResource resource(name);
             if (resource.loaded)
                 buffer = resource.buffer;
@@ -38,9 +31,10 @@ bool TampuraSoundFile::load()
     return buffer != nullptr;
 }
 
-void TampuraSoundFile::release()
+BufferAudio* TampuraSoundFile::release()
 {
     loadTried = false;
-    delete buffer;
+    BufferAudio* samples = buffer;
     buffer = nullptr;
+    return samples;
 }

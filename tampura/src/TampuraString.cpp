@@ -1,5 +1,6 @@
 #include "tampura/TampuraString.h"
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -8,7 +9,10 @@
 #include "toolkit/AudioResourceCache.h"
 #include "toolkit/BufferAudio.h"
 
-TampuraString::TampuraString() : on(false), level(0.5f), ratio(1.0f), name{}, renderLock(nullptr) {}
+TampuraString::TampuraString()
+    : on(false), level(0.5f), ratio(1.0f), name{}, chosen_(nullptr), handsOver_(false)
+{
+}
 
 TampuraString::~TampuraString() = default;
 
@@ -37,48 +41,93 @@ void TampuraString::setName(const char* text)
     name[sizeof name - 1] = '\0';
 }
 
-void TampuraString::swapSound(BufferAudio* buffer, bool keepLoop)
-{
-    std::unique_lock<std::mutex> guard;
-    if (renderLock != nullptr)
-        guard = std::unique_lock<std::mutex>(*renderLock);
-    player.buffer = buffer;
-    const long n = buffer != nullptr && buffer->loaded ? buffer->frames : 0;
-    player.setRegionEnd(n);
-    player.setRegionStart(0);
-    if (!keepLoop)
-        player.loop = false;
-}
-
 bool TampuraString::setSoundFile(TampuraSoundFile* file)
 {
-    if (file == nullptr)
-    {
-        swapSound(nullptr, true);
-        setName(nullptr);
-        return false;
-    }
-    setName(file->name);
-    file->load();
-    swapSound(file->buffer, false);
-    return file->buffer != nullptr;
+    const SoundChange change = fileChange(file);
+    choose(change);
+    return change.buffer != nullptr;
 }
 
 bool TampuraString::setAudioResource(const char* id)
 {
+    const SoundChange change = resourceChange(id);
+    choose(change);
+    return change.buffer != nullptr;
+}
+
+TampuraString::SoundChange TampuraString::fileChange(TampuraSoundFile* file)
+{
+    SoundChange change;
+    if (file == nullptr)
+    {
+        setName(nullptr);
+        change.clearLoop = false;
+        return change;
+    }
+    setName(file->name);
+    file->load();
+    change.buffer = file->buffer;
+    change.frames = change.buffer != nullptr ? change.buffer->frames : 0;
+    return change;
+}
+
+TampuraString::SoundChange TampuraString::resourceChange(const char* id)
+{
+    SoundChange change;
     setName(id);
     if (name[0] == '\0')
     {
-        swapSound(nullptr, true);
-        return false;
-    }
-    AudioResource* resource;
-    {
-        std::lock_guard<std::mutex> loading(moduleLoadLock());
-        resource = AudioResourceCache::get(id);
+        change.clearLoop = false;
+        return change;
     }
     // A resource that could not be made counts as a failed load.
-    const bool loaded = resource != nullptr && resource->loaded;
-    swapSound(loaded ? resource->buffer : nullptr, false);
-    return loaded;
+    AudioResource* resource = AudioResourceCache::get(id);
+    if (resource != nullptr && resource->loaded)
+    {
+        change.buffer = resource->buffer;
+        change.frames = change.buffer->frames;
+    }
+    return change;
+}
+
+void TampuraString::choose(const SoundChange& change)
+{
+    chosen_ = change.buffer;
+    if (handsOver_)
+        pending_.change([&change](SoundChange& c) { c = change; });
+    else
+        apply(change);
+}
+
+void TampuraString::takeSound()
+{
+    if (const SoundChange* change = pending_.takeNew())
+        apply(*change);
+}
+
+void TampuraString::apply(const SoundChange& change)
+{
+    player.buffer = change.buffer;
+    fitRegion(change.frames);
+    if (change.clearLoop)
+        player.loop = false;
+    if (change.sustain)
+    {
+        const long start = player.regionStart;
+        player.trigger(start > 0 ? start : 0);
+        player.loop = true;
+        player.loopCount = INT32_MAX;
+    }
+}
+
+void TampuraString::fitRegion(int32_t frames)
+{
+    // A sustain loop may have dropped the sound's tail since it was chosen: the
+    // position wraps on the whole sound first, as the region end is set from it, and
+    // then on what is left, as the player's region check pulls the end back.
+    const BufferAudio* b = player.buffer;
+    if (b != nullptr && frames > b->frames && player.position >= frames)
+        player.position = static_cast<double>(static_cast<int32_t>(player.position) % frames);
+    player.setRegionEnd(frames);
+    player.setRegionStart(0);
 }

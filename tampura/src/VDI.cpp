@@ -1,28 +1,39 @@
 #include "tampura/VDI.h"
 
 #include <cstring>
-#include <mutex>
-#include <thread>
 
 #include "platform/vector_ops.h"
-#include "tampura/ParameterRules.h"
 #include "tampura/TSP.h"
 #include "toolkit/BufferAudio.h"
+#include "toolkit/Saturating.h"
 
-VDI::VDI()
-    : generator(new TampuraGenerator(0, true, 1010)), restartAt(-1), audioThread_(std::thread::id())
+namespace
 {
+
+// Audio thread: the string's sound is here, taken up at the start of this vector.
+bool hasSound(const TampuraString& s)
+{
+    const BufferAudio* b = s.player.buffer;
+    return b != nullptr && b->loaded;
 }
+
+} // namespace
+
+VDI::VDI() : DroneMessages(new TampuraGenerator(0, true, 1010)), restartAt(-1) {}
 
 VDI::~VDI()
 {
     delete generator;
 }
 
+// ---- the messages ----
+
 void VDI::restartCycle()
 {
     restartAt = static_cast<uint32_t>(blockCounter + 2u);
 }
+
+// ---- signals ----
 
 void VDI::setVectorSize(long n)
 {
@@ -34,48 +45,59 @@ void VDI::setVectorSize(long n)
 
 void VDI::setSampleRate(float sampleRate)
 {
-    std::lock_guard<std::mutex> guard(generator->renderLock);
-    generator->sequencer->sampleRate = truncateToInt32(sampleRate);
-    generator->sequencer->position = 0;
-    generator->sequencer->schedule();
+    auto g = message();
+    g->sequencer->sampleRate = truncateToInt32(sampleRate);
+    g->sequencer->position = 0;
+    g->sequencer->schedule();
 }
 
-bool VDI::setBypass(bool b)
+void VDI::prepare()
 {
-    generator->bypass = b;
-    return true;
-}
-
-bool VDI::hasSound(const TampuraString& s) const
-{
-    const BufferAudio* b = s.player.buffer;
-    return b != nullptr && b->loaded;
+    message()->prepareBuffers();
 }
 
 bool VDI::isActive()
 {
     if (generator->bypass)
         return false;
-    // The sounds are only looked at while no swap is under way. The audio thread
-    // never waits; the meter's list on the scheduler thread waits for the render, or
-    // it would be lost whenever it met one.
-    std::unique_lock<std::mutex> guard(generator->renderLock, std::defer_lock);
-    if (std::this_thread::get_id() == audioThread_.load(std::memory_order_relaxed))
-    {
-        if (!guard.try_lock())
-            return false;
-    }
-    else
-        guard.lock();
+    // The meter asks from the scheduler thread too: only the strings' own state is
+    // read, never their samples, which a message thread may be letting go.
     for (const TampuraString& s : generator->strings)
-        if (s.on && hasSound(s) && s.player.state == 1)
+        if (s.on && s.player.buffer != nullptr && s.player.state == 1)
             return true;
     return false;
 }
 
-VDI::Layout VDI::chooseLayout() const
+void VDI::process(float** signals)
 {
-    if (outputMode != 2)
+    TampuraGenerator* g = generator;
+    const DroneGenerator::AudioVector vector(*g);
+    if (restartAt == static_cast<int64_t>(blockCounter))
+    {
+        g->sequencer->position = 0;
+        restartAt = -1;
+    }
+    if (g->bypass || tempBuffers[0] == nullptr || g->mixBufferCapacity < vectorSize)
+    {
+        silence(signals);
+        return;
+    }
+    const Layout layout = chooseLayout(outputMode);
+    g->sequencer->step();
+
+    float* accL = layout == FourOutputs ? tempBuffers[0] : signals[0];
+    float* accR = layout == Stereo ? signals[1] : nullptr;
+    if (!mixStrings(layout, accL, accR))
+    {
+        silence(signals);
+        return;
+    }
+    route(layout, accL, signals);
+}
+
+VDI::Layout VDI::chooseLayout(int16_t mode) const
+{
+    if (mode != 2)
         return FourOutputs;
     // Any string with a stereo sound, sounding or not, makes the pair stereo.
     for (const TampuraString& s : generator->strings)
@@ -84,46 +106,13 @@ VDI::Layout VDI::chooseLayout() const
     return MonoPan;
 }
 
-void VDI::silence(float** signals) const
+bool VDI::mixStrings(Layout layout, float* accL, float* accR)
 {
-    for (int j = 0; j < 4; ++j)
-        platform::vclear(signals[j], vectorSize);
-}
-
-void VDI::process(float** signals)
-{
-    audioThread_.store(std::this_thread::get_id(), std::memory_order_relaxed);
     TampuraGenerator* g = generator;
     const int32_t n = vectorSize;
-    float* out0 = signals[0];
-    float* out1 = signals[1];
-
-    if (restartAt == static_cast<int64_t>(blockCounter))
-    {
-        g->sequencer->position = 0;
-        restartAt = -1;
-    }
-    if (g->bypass)
-    {
-        silence(signals);
-        return;
-    }
-    // A sound swap on the message thread holds the lock: this one vector is silent.
-    std::unique_lock<std::mutex> guard(g->renderLock, std::try_to_lock);
-    if (!guard.owns_lock() || tempBuffers[0] == nullptr || g->mixBufferCapacity < n)
-    {
-        silence(signals);
-        return;
-    }
-    const Layout layout = chooseLayout();
-    g->sequencer->step();
-
-    float* accL = layout == FourOutputs ? tempBuffers[0] : out0;
-    float* accR = layout == Stereo ? out1 : nullptr;
     const short frames = static_cast<short>(n);
     const float general = g->generalLevel;
     bool mixed = false;
-
     for (TampuraString& s : g->strings)
     {
         StringPlayer& p = s.player;
@@ -160,36 +149,45 @@ void VDI::process(float** signals)
         }
         mixed = true;
     }
-    guard.unlock();
+    return mixed;
+}
 
-    if (!mixed)
-    {
-        silence(signals);
-        return;
-    }
+void VDI::route(Layout layout, float* accL, float** signals)
+{
+    const int32_t n = vectorSize;
+    float* out0 = signals[0];
+    float* out1 = signals[1];
+    const OutputRouting& r = routing.take();
     switch (layout)
     {
     case FourOutputs:
         for (int j = 0; j < 4; ++j)
-            platform::vsmul(accL, channelGains[j], signals[j], n);
+            platform::vsmul(accL, r.channelGains[j], signals[j], n);
         break;
     case MonoPan:
-        platform::vsmul(out0, monoGains[1], out1, n);
-        platform::vsmul(out0, monoGains[0], out0, n);
+        platform::vsmul(out0, r.monoGains[1], out1, n);
+        platform::vsmul(out0, r.monoGains[0], out0, n);
         platform::vclear(signals[2], n);
         platform::vclear(signals[3], n);
         break;
     case Stereo:
     {
+        const float* m = r.stereoMatrix;
         float* a = tempBuffers[0];
         float* b = tempBuffers[1];
-        platform::vsmul(out1, stereoMatrix[2], a, n);
-        platform::vsmul(out0, stereoMatrix[1], b, n);
-        platform::vsma(out0, stereoMatrix[0], a, out0, n);
-        platform::vsma(out1, stereoMatrix[3], b, out1, n);
+        platform::vsmul(out1, m[2], a, n);
+        platform::vsmul(out0, m[1], b, n);
+        platform::vsma(out0, m[0], a, out0, n);
+        platform::vsma(out1, m[3], b, out1, n);
         platform::vclear(signals[2], n);
         platform::vclear(signals[3], n);
         break;
     }
     }
+}
+
+void VDI::silence(float** signals) const
+{
+    for (int j = 0; j < 4; ++j)
+        platform::vclear(signals[j], vectorSize);
 }

@@ -3,6 +3,7 @@
 #include "vd_tilde.h"
 
 #include "host/host.h"
+#include "tampura/DroneMessages.h"
 #include "tampura/VDI.h"
 #include "toolkit/PeakMeter.h"
 
@@ -24,13 +25,9 @@ VDI* engine(t_vd* x)
     return static_cast<VDI*>(x->meter.engine);
 }
 
-// String numbers outside 0 to 4 change nothing; the patch is told which message.
 bool stringNumberOk(const char* message, long k)
 {
-    if (TampuraGenerator::validString(k))
-        return true;
-    error("vd~: %s: no string %ld", message, k);
-    return false;
+    return ::stringNumberOk("vd~", message, k);
 }
 
 // ---- new, free ----
@@ -191,11 +188,8 @@ void vd_opt(t_vd* x, long mode)
 
 void vd_cg(t_vd* x, long channel, double gain)
 {
-    if (!engine(x) || channel < 0 || channel > 3)
-        return;
-    const float g = static_cast<float>(gain);
-    // A NaN gain fails the comparison and is stored as 0 too.
-    engine(x)->channelGains[channel] = g > 0.0f ? g : 0.0f;
+    if (engine(x))
+        engine(x)->setChannelGain(channel, static_cast<float>(gain));
 }
 
 void vd_sp(t_vd* x, long range, long position)
@@ -215,23 +209,21 @@ t_int* vd_perform(t_int* w)
     VDI* e = engine(x);
     if (e == nullptr)
         return w + 8;
-    ++e->blockCounter;
-    if (x->meter.ob.z_disabled)
-    {
-        if (x->running)
-        {
-            x->running = false;
-            schedule_delay(&x->meter, peaks_out_silent, 0, nullptr, 0, nullptr);
-        }
-        return w + 8;
-    }
-    x->running = true;
     float* outs[4];
     for (int j = 0; j < 4; ++j)
         outs[j] = reinterpret_cast<float*>(w[3 + j]);
-    e->process(outs);
-    if (peaks_due(&e->sampleCounter, e->peakInterval, e->vectorSize))
-        peaks_measure(&x->meter, e, outs);
+    if (e->performVector(x->meter.ob.z_disabled != 0, outs))
+    {
+        x->running = true;
+        if (peaks_due(&e->sampleCounter, e->peakInterval, e->vectorSize))
+            peaks_measure(&x->meter, e, outs);
+    }
+    else if (x->running)
+    {
+        // Disabled: the meter shows silence, once.
+        x->running = false;
+        schedule_delay(&x->meter, peaks_out_silent, 0, nullptr, 0, nullptr);
+    }
     return w + 8;
 }
 
@@ -244,18 +236,9 @@ void vd_dsp(t_vd* x, t_signal** sp, short* count)
         if (count[j] <= 0)
             return;
     const long n = sp[0]->s_n;
-    const float sr = sp[0]->s_sr;
-    // The players count samples in 16 bits.
-    if (n <= 0 || n > 32767)
-    {
-        error("vd~: vector size %ld is not 1 to 32767", n);
+    if (!vectorSizeOk("vd~", n))
         return;
-    }
-    e->setSampleRate(sr);
-    e->setVectorSize(n);
-    e->sampleCounter = 0;
-    e->peakInterval = peaks_interval(sr);
-    e->prepare();
+    e->startSignals(sp[0]->s_sr, n);
     dsp_add(vd_perform, 7, x, 1, sp[0]->s_vec, sp[1]->s_vec, sp[2]->s_vec, sp[3]->s_vec, n);
 }
 

@@ -1,12 +1,7 @@
 #include <gtest/gtest.h>
 #include <testsupport/Buffers.h>
 
-#include <atomic>
-#include <chrono>
-#include <future>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 #include "host/runtime.h"
@@ -205,93 +200,6 @@ TEST_F(Adapter, RestartFadesTheSecondVectorAndStartsOver)
     EXPECT_EQ(g.sequencer->position, kN);
 }
 
-// Holds the render lock on a thread of its own, as a sound swap on the message
-// thread does, until it goes out of scope.
-class Swapping
-{
-public:
-    explicit Swapping(std::mutex& lock)
-        : thread_(
-              [this, &lock]
-              {
-                  std::lock_guard<std::mutex> held(lock);
-                  held_ = true;
-                  while (!done_)
-                      std::this_thread::yield();
-              })
-    {
-        while (!held_)
-            std::this_thread::yield();
-    }
-    ~Swapping()
-    {
-        done_ = true;
-        thread_.join();
-    }
-
-private:
-    std::atomic<bool> held_{false}, done_{false};
-    std::thread thread_;
-};
-
-TEST_F(Adapter, ABusySwapGivesOneSilentVector)
-{
-    play(0, constant(0.5f));
-    {
-        Swapping swapping(g.renderLock);
-        run();
-        EXPECT_FALSE(v.isActive());
-    }
-    EXPECT_EQ(out[0], filled(0.0f));
-    EXPECT_EQ(g.sequencer->position, 1000);
-    run();
-    EXPECT_EQ(out[0], filled(0.25f * 0.292893f));
-}
-
-// The cycle's settings are single values the audio thread reads at its next step:
-// setting them never waits for the render lock, so it can never cost a vector.
-TEST_F(Adapter, CycleSettersNeverWaitForTheRenderLock)
-{
-    Swapping swapping(g.renderLock);
-    auto set = std::async(std::launch::async,
-                          [this]
-                          {
-                              g.setOn(1, true);
-                              g.setNoteLength(0, 500);
-                              g.setSpeed(50);
-                              g.setFuzzy(0.0f);
-                          });
-    ASSERT_EQ(set.wait_for(std::chrono::seconds(10)), std::future_status::ready);
-    EXPECT_EQ(g.sequencer->speedPercent, 50);
-    EXPECT_EQ(g.sequencer->gaps[0], 500);
-    EXPECT_TRUE(g.sequencer->enabled[1]);
-}
-
-// The meter asks from the scheduler thread while the audio thread may be rendering:
-// it waits for the render rather than reporting silence and losing its list.
-TEST_F(Adapter, TheMeterOnAnotherThreadWaitsForARenderInProgress)
-{
-    play(0, constant(0.5f));
-    run(); // this thread is the audio thread now
-    std::atomic<bool> asked{false};
-    bool active = false;
-    std::thread scheduler;
-    {
-        std::lock_guard<std::mutex> rendering(g.renderLock);
-        scheduler = std::thread(
-            [&]
-            {
-                asked = true;
-                active = v.isActive();
-            });
-        while (!asked)
-            std::this_thread::yield();
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    scheduler.join();
-    EXPECT_TRUE(active);
-}
-
 TEST_F(Adapter, ActiveOnlyWithASoundingLoadedStringThatIsOn)
 {
     EXPECT_FALSE(v.isActive());
@@ -303,9 +211,9 @@ TEST_F(Adapter, ActiveOnlyWithASoundingLoadedStringThatIsOn)
     g.setOn(1, false);
     EXPECT_FALSE(v.isActive());
     g.setOn(1, true);
-    buffers.back()->loaded = false;
+    g.strings[1].player.buffer = nullptr;
     EXPECT_FALSE(v.isActive());
-    buffers.back()->loaded = true;
+    g.strings[1].player.buffer = buffers.back().get();
     v.setBypass(true);
     EXPECT_FALSE(v.isActive());
 }

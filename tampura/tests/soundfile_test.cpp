@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host/runtime.h"
+#include "tampura/RetiredSounds.h"
 #include "tampura/TampuraGenerator.h"
 #include "tampura/TampuraSoundFile.h"
 #include "toolkit/BufferAudio.h"
@@ -193,4 +194,25 @@ TEST_F(Files, LongNamesAreCountedByTheirWholeName)
     EXPECT_EQ(g.strings[1].player.buffer, held->buffer);
     EXPECT_EQ(fileNamed(g, whole)->refCount, 0);
     EXPECT_EQ(fileNamed(g, whole)->buffer, nullptr);
+}
+
+// Samples let go while the audio thread is inside a vector wait for its end; between
+// vectors they go at once, since the next vector takes up the new sounds first.
+TEST(RetiredSounds, SamplesWaitForTheVectorUnderWay)
+{
+    RetiredSounds retired;
+    retired.retire(new BufferAudio("idle", nullptr));
+    EXPECT_EQ(retired.waiting(), 0u);
+
+    retired.vectorStarts();
+    retired.retire(new BufferAudio("during", nullptr));
+    retired.collect();
+    EXPECT_EQ(retired.waiting(), 1u) << "the vector still runs";
+    retired.vectorEnds();
+    retired.vectorStarts(); // the next one has begun: the first is over
+    retired.collect();
+    EXPECT_EQ(retired.waiting(), 0u);
+
+    retired.retire(new BufferAudio("at the end", nullptr));
+    EXPECT_EQ(retired.waiting(), 1u) << "and freed when the list itself goes";
 }

@@ -42,11 +42,21 @@ struct SearchObjects
 
 } // namespace
 
+std::recursive_mutex& moduleLoadLock()
+{
+    // Never destroyed: the cache is cleared after other statics have gone.
+    static std::recursive_mutex* const lock = new std::recursive_mutex;
+    return *lock;
+}
+
 AudioResource::AudioResource(const char* id_)
     : id(id_ ? strdup(id_) : nullptr), buffer(nullptr), loaded(false), format(None)
 {
     if (id != nullptr)
+    {
+        std::lock_guard<std::recursive_mutex> loading(moduleLoadLock());
         loaded = load();
+    }
 }
 
 AudioResource::~AudioResource()

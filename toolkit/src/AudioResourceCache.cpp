@@ -20,7 +20,6 @@ struct CacheNode
     char* id;
 };
 
-std::mutex cacheLock;
 CacheNode first = {nullptr, nullptr, nullptr};
 
 // Buffers of cleared resources stay until the process ends: players may still
@@ -52,7 +51,7 @@ AudioResource* AudioResourceCache::get(const char* id)
 {
     if (id == nullptr)
         return nullptr;
-    std::lock_guard<std::mutex> lock(cacheLock);
+    std::lock_guard<std::recursive_mutex> lock(moduleLoadLock());
     CacheNode* last = &first;
     for (CacheNode* node = &first; node != nullptr; node = node->next)
     {
@@ -95,7 +94,7 @@ AudioResource* AudioResourceCache::get(const char* id)
 
 void AudioResourceCache::clear()
 {
-    std::lock_guard<std::mutex> lock(cacheLock);
+    std::lock_guard<std::recursive_mutex> lock(moduleLoadLock());
     for (CacheNode* node = first.next; node != nullptr;)
     {
         CacheNode* next = node->next;

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "platform/vector_ops.h"
+#include "toolkit/Saturating.h"
 
 namespace
 {
@@ -18,6 +19,20 @@ struct MeterState
 {
     MeterState() { peaks_init(); }
 } meterState;
+
+// A peak is written on the audio thread and read on the scheduler's: each access is
+// of the whole word. A list may still combine peaks of two measurements.
+void storePeak(float* peak, float value)
+{
+    __atomic_store(peak, &value, __ATOMIC_RELAXED);
+}
+
+float loadPeak(const float* peak)
+{
+    float value;
+    __atomic_load(peak, &value, __ATOMIC_RELAXED);
+    return value;
+}
 
 void sendList(MeteredObject* x, long count, t_atom* atoms)
 {
@@ -47,11 +62,12 @@ void peaks_measure(MeteredObject* x, PeakManager* engine, float** outputs)
         const short count = engine->getChannelCount();
         if (count == 2 || count == 4)
             for (short c = 0; c < count; ++c)
-                p[c] = platform::maxmgv(outputs[c], n);
+                storePeak(&p[c], platform::maxmgv(outputs[c], n));
     }
     else
     {
-        p[0] = p[1] = p[2] = p[3] = 0.0f;
+        for (int c = 0; c < 4; ++c)
+            storePeak(&p[c], 0.0f);
     }
     schedule_delay(x, peaks_out, 0, nullptr, 0, nullptr);
 }
@@ -70,13 +86,8 @@ void peaks_out(MeteredObject* x, t_symbol*, long, t_atom*)
         return;
     const short count = engine->getChannelCount();
     const float* p = engine->getPeaks();
-    atom_setlong(&currentList[0], meterValue(p[0]));
-    atom_setlong(&currentList[1], meterValue(p[1]));
-    if (count > 2)
-    {
-        atom_setlong(&currentList[2], meterValue(p[2]));
-        atom_setlong(&currentList[3], meterValue(p[3]));
-    }
+    for (int c = 0; c < (count > 2 ? 4 : 2); ++c)
+        atom_setlong(&currentList[c], meterValue(loadPeak(&p[c])));
     sendList(x, count < 3 ? 2 : 4, currentList);
 }
 
@@ -93,12 +104,7 @@ void peaks_clear(MeteredObject* x)
 
 int32_t peaks_interval(float sampleRate)
 {
-    const float samples = 0.2f * sampleRate;
-    if (!(samples > 0.0f))
-        return 0;
-    if (samples >= 2147483648.0f)
-        return INT32_MAX;
-    return static_cast<int32_t>(samples);
+    return truncateToCount(0.2f * sampleRate);
 }
 
 bool peaks_due(int32_t* sampleCounter, int32_t interval, long n)

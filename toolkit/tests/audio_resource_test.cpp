@@ -246,6 +246,9 @@ TEST_F(AudioResources, AMissingPluginBundleIsReportedOnceAndTheMainBundleServes)
     struct Stage : MeteredAGI
     {
         bool isActive() override { return false; }
+        void setSampleRate(float) override {}
+        void prepare() override {}
+        void process(float**) override {}
     };
     Stage first, second;
     EXPECT_EQ(getPluginBundle(), platform::main_bundle());

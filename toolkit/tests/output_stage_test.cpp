@@ -3,6 +3,8 @@
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "host/runtime.h"
 #include "toolkit/MeterValue.h"
@@ -16,6 +18,15 @@ namespace
 struct Stage : MeteredAGI
 {
     bool isActive() override { return true; }
+    void setSampleRate(float rate) override { calls.push_back("rate " + std::to_string(rate)); }
+    void prepare() override
+    {
+        calls.push_back("prepare " + std::to_string(vectorSize) + " " +
+                        std::to_string(peakInterval));
+    }
+    void process(float**) override { calls.push_back("process"); }
+
+    std::vector<std::string> calls;
 };
 
 float sixDecimals(double v)
@@ -94,10 +105,11 @@ TEST(MeteredAGI, StereoPanSetsMonoGainsAndMatrix)
     {
         Stage stage;
         stage.setStereoPan(c.range, c.position);
+        const OutputRouting pan = stage.routing.latest();
         for (int k = 0; k < 2; ++k)
-            EXPECT_EQ(stage.monoGains[k], c.mono[k]) << c.range << " " << c.position;
+            EXPECT_EQ(pan.monoGains[k], c.mono[k]) << c.range << " " << c.position;
         for (int k = 0; k < 4; ++k)
-            EXPECT_EQ(stage.stereoMatrix[k], c.matrix[k]) << c.range << " " << c.position;
+            EXPECT_EQ(pan.stereoMatrix[k], c.matrix[k]) << c.range << " " << c.position;
     }
 }
 
@@ -108,18 +120,21 @@ TEST(MeteredAGI, StereoPanIgnoresAnEmptyRange)
         Stage stage;
         stage.setStereoPan(10, 5);
         stage.setStereoPan(range, 0);
-        EXPECT_EQ(stage.monoGains[0], 0.400839f);
-        EXPECT_EQ(stage.stereoMatrix[1], 0.400839f);
+        EXPECT_EQ(stage.routing.latest().monoGains[0], 0.400839f);
+        EXPECT_EQ(stage.routing.latest().stereoMatrix[1], 0.400839f);
     }
 }
 
 TEST(MeteredAGI, StartsAtTheCentreWithNoVectors)
 {
     Stage stage;
-    EXPECT_EQ(stage.monoGains[0], 0.707107f);
-    EXPECT_EQ(stage.channelGains[3], 0.292893f);
-    EXPECT_EQ(stage.stereoMatrix[0], 1.0f);
-    EXPECT_EQ(stage.stereoMatrix[3], 1.0f);
+    const OutputRouting pan = stage.routing.latest();
+    EXPECT_EQ(pan.monoGains[0], 0.707107f);
+    EXPECT_EQ(pan.monoGains[1], 0.707107f);
+    EXPECT_EQ(pan.channelGains[3], 0.292893f);
+    const float identity[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(pan.stereoMatrix[k], identity[k]);
     EXPECT_EQ(stage.getChannelCount(), 0);
     EXPECT_EQ(stage.getPeaks(), stage.peaks);
     EXPECT_EQ(stage.tempBuffers[0], nullptr);
@@ -147,6 +162,20 @@ TEST(MeteredAGI, SetVectorSizeMakesTwoZeroedVectors)
     stage.setVectorSize(16);
     stage.releaseTempBuffers();
     EXPECT_EQ(stage.tempBuffers[0], nullptr);
+}
+
+TEST(MeteredAGI, StartsSignalsInOrderAndCountsEveryVector)
+{
+    Stage stage;
+    stage.sampleCounter = 500;
+    stage.startSignals(48000.0f, 64);
+    EXPECT_EQ(stage.calls, (std::vector<std::string>{"rate 48000.000000", "prepare 64 9600"}));
+    EXPECT_EQ(stage.sampleCounter, 0);
+    stage.calls.clear();
+    EXPECT_TRUE(stage.performVector(false, nullptr));
+    EXPECT_FALSE(stage.performVector(true, nullptr));
+    EXPECT_EQ(stage.calls, std::vector<std::string>{"process"});
+    EXPECT_EQ(stage.blockCounter, 2u);
 }
 
 TEST(MeteredAGI, BlockCounterWrapsAsUnsigned)

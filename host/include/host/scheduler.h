@@ -18,7 +18,9 @@ void scheduled_thunk(generic_fn fn, void* x, t_symbol* s, long argc, t_atom* arg
 } // namespace host_detail
 
 // Queues routine (x, s, argc, argv) to run on the scheduler after delay
-// milliseconds. Safe from the audio thread. argv is kept as given, not copied.
+// milliseconds. Safe from the audio thread: it neither locks nor allocates. Up to
+// 4096 calls may wait for the scheduler to look; a call beyond them is refused, and
+// the scheduler reports how many were on the console. argv is kept as given, not copied.
 // x is the object's record: freeing the object cancels the call, even one that
 // another thread is about to run.
 template <class O>

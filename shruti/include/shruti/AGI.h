@@ -26,10 +26,11 @@ public:
     virtual void process(float** signals) = 0;
 
     // The dsp method's part, in the order every engine relies on: the rate, then
-    // the vector size, then prepare.
-    void startSignals(float sampleRate, int n);
-    // The perform routine's part: counts the vector, renders it unless disabled.
-    void performVector(bool disabled, float** signals);
+    // the vector size (1 to 32767, as the glue checks), then prepare.
+    void startSignals(float sampleRate, long n);
+    // The perform routine's part: counts the vector and renders it unless disabled;
+    // whether it rendered.
+    bool performVector(bool disabled, float** signals);
 
     int32_t vectorSize;
     uint32_t performCount; // wraps; read by nobody

@@ -18,7 +18,6 @@ public:
     ShrutiGenerator(const ShrutiGenerator&) = delete;
     ShrutiGenerator& operator=(const ShrutiGenerator&) = delete;
 
-    long getParameterCount() override;
     // A disabled general fader leaves the level at -1.0.
     void setGeneralFader(float level) override;
     // Fits the mix buffers and the players to vectorSize and sampleRate.
@@ -28,10 +27,7 @@ public:
     ParameterDescriptor descriptors[kParameters];
     float sampleRate;
 
-protected:
-    const char* parameterKey(long index) const override;
-    const char* stringParameterKey(long index) const override;
-
 private:
-    void fillDescriptors();
+    // The name, the build date and the table of parameters.
+    static const Traits kTraits;
 };

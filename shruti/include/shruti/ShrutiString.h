@@ -2,8 +2,6 @@
 // seamless sustain loop that plays for as long as the string is on.
 #pragma once
 
-#include <cstdint>
-
 #include "tampura/TampuraString.h"
 
 class ShrutiString : public TampuraString
@@ -15,12 +13,13 @@ public:
     // stored length without a cross-fade. True when it loaded and could be looped.
     bool setSoundFile(TampuraSoundFile* file) override;
 
-    // Makes the loop of the sound the player points at (see makeSustainLoop).
+    // Makes the loop of the sound the string last chose (see makeSustainLoop).
     bool makeSustainLoop();
 
 private:
-    // Drops the tail of the sound faded for the loop (none: faded null), then
-    // restarts the player at its region start (a faded restart when it is playing)
-    // and lets it repeat without end.
-    void resetPlayState(BufferAudio* faded, int32_t keep);
+    // Makes the loop of change's sound (unless crossFade is false: the sound loops as
+    // it is) before any player sees it, and hands it over to restart and repeat
+    // without end; a sound that cannot be looped is handed over as it is. Whether it
+    // was looped.
+    bool chooseLoop(SoundChange change, bool crossFade);
 };

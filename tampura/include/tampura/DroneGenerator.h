@@ -1,17 +1,19 @@
 // What the drone generators have in common: five strings under a main, a global and
 // a total tuning, a general level, one interpolation quality, the mix buffers and the
-// shared sound files, and the rules of the float and string parameters that every
-// generator has. A generator gives its strings, its keys and where its tuning
-// parameters stand, and handles the parameters of its own.
+// shared sound files, and the float and string parameters. A generator gives its
+// strings and its table of parameters; every parameter is set, read and shown by
+// the role of its row.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 
+#include "tampura/DroneParameters.h"
 #include "tampura/DroneRules.h"
+#include "tampura/RetiredSounds.h"
 #include "tampura/TampuraString.h"
 #include "toolkit/FaderListener.h"
+#include "toolkit/NoteLengthListener.h"
 #include "toolkit/NotePitchListener.h"
 #include "toolkit/OnOffListener.h"
 #include "toolkit/OptionChangeListener.h"
@@ -38,10 +40,9 @@ public:
     {
         const char* className; // named by the string parameters' messages
         const char* buildDate;
-        float disabledGeneralLevel; // the general level when made with the fader disabled
-        // The float parameters 0 to 14 are the same everywhere; these two blocks move.
-        int firstStringTuning; // 15: string k's semitones, cents and tenths from 3k on
-        int firstGlobalTuning; // 3: the global semitones, cents and tenths
+        float disabledGeneralLevel;    // the general level when made with the fader disabled
+        DroneParameters parameters;    // the float parameters
+        const char* const* stringKeys; // the keys of the five strings' sound files
     };
 
     DroneGenerator(const Traits& traits, bool generalFaderEnabled, long version);
@@ -66,12 +67,13 @@ public:
     const char* getBuildDate() override;
 
     // ---- parameters ----
+    long getParameterCount() override;
     const char* getParameterUID(long index) override;
     long getParameterIndex(const char* key) override;
     void setParameter(long index, float value) override;
     float getParameter(long index) override;
     // The parameter's value as a host shows it, in text of size bytes.
-    virtual void getParameterDisplay(long index, char* text, size_t size);
+    void getParameterDisplay(long index, char* text, size_t size);
     long getStringParameterCount() override;
     const char* getStringParameterUID(long index) override;
     long getStringParameterIndex(const char* key) override;
@@ -109,6 +111,26 @@ public:
     // Fits the players and the mix buffers to the vector size and the sample rate.
     virtual void prepareBuffers() = 0;
 
+    // ---- the audio thread ----
+    // One vector, from its start, where the strings take up the sounds chosen since
+    // the last one, to its end, after which the samples they let go may be freed.
+    // Made at the start of every vector, before any string is rendered.
+    class AudioVector
+    {
+    public:
+        explicit AudioVector(DroneGenerator& g) : g_(g)
+        {
+            g_.retiredSounds.vectorStarts();
+            g_.takeSounds();
+        }
+        ~AudioVector() { g_.retiredSounds.vectorEnds(); }
+        AudioVector(const AudioVector&) = delete;
+        AudioVector& operator=(const AudioVector&) = delete;
+
+    private:
+        DroneGenerator& g_;
+    };
+
     float* mixBuffers[2];
     SharedValue<int32_t> quality;
     TuningGroup mainTuning;
@@ -122,21 +144,22 @@ public:
     bool generalFaderEnabled;
     char versionText[256];
     const char* buildDate;
-    // Held by the audio thread while it renders the strings; the message thread
-    // takes it to swap a string's sound.
-    std::mutex renderLock;
+    RetiredSounds retiredSounds; // the samples of released sound files
 
 protected:
-    // Makes s string k: it renders under renderLock and follows the total tuning.
+    // Makes s string k: it follows the total tuning.
     void attachString(int k, TampuraString& s);
+    // Every string takes up the sound handed over since its last vector.
+    void takeSounds();
+    // The signals' set-up, on the message side while no vector runs: the strings take
+    // up what was chosen so far, and hand new sounds over to the audio thread from now on.
+    void startHandingSoundsOver();
     TampuraString& voice(long k) { return *voices_[k]; }
     // Grows the mix buffers to vectorSize (they never shrink) and clears them.
     void prepareMixBuffers();
 
-    // The key of float parameter index, from 0 to getParameterCount() - 1.
-    virtual const char* parameterKey(long index) const = 0;
-    // The key of string parameter index, from 0 to 4.
-    virtual const char* stringParameterKey(long index) const = 0;
+    // The pluck cycle's settings, for the parameters of its parts; none here.
+    virtual NoteLengthListener* pluckCycle() { return nullptr; }
 
 private:
     using PartRule = void (*)(TuningGroup& part, long value, const TuningGroup& main,
@@ -146,9 +169,9 @@ private:
         rule(part, value, mainTuning, globalTuning, totalTuning);
     }
 
-    bool inStringTuning(long index) const;
-    bool inGlobalTuning(long index) const;
-    long findKey(const char* key, bool stringParameter);
+    void setPart(const DroneRole& role, float value);
+    float part(const DroneRole& role);
+    void displayPart(const DroneRole& role, char* text, size_t size);
 
     const Traits traits_;
     TampuraString* voices_[kStrings];

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "tampura/RetiredSounds.h"
 #include "tampura/TampuraSoundFile.h"
 #include "tampura/TampuraString.h"
 #include "toolkit/PtrList.h"
@@ -13,8 +14,9 @@ using SoundFileList = PtrList<TampuraSoundFile>;
 
 // Selects the file named fileName for string: found in files by name or made at
 // their front, counted, given to the string's setSoundFile; the file the string
-// held before is released when no selection holds it any more.
-bool selectSoundFile(SoundFileList& files, TampuraString& string, const char* fileName);
+// held before is released when no selection holds it any more, its samples retired.
+bool selectSoundFile(SoundFileList& files, TampuraString& string, const char* fileName,
+                     RetiredSounds& retired);
 
 // Sets one component of part (the main or the global group), then the same
 // component of total to main + global, each by the group rule.

@@ -1,17 +1,11 @@
-// The value rules that every generator's parameters share: float values to integers,
-// the display texts, and the version text.
+// The value rules that every generator's parameters share: float values to integers
+// (with the toolkit's saturating conversions), the display texts, and the version text.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-// A float value to the int32 range, truncated toward zero: NaN gives 0, values
-// beyond the range its nearest end.
-int32_t truncateToInt32(float value);
-// The same for an unsigned count held in an int32: NaN and negatives give 0.
-int32_t truncateToCount(float value);
-// A long to the int32 range.
-int32_t saturateToInt32(long value);
+#include "toolkit/Saturating.h"
 
 // The value-to-integer rule: truncation, except that a value within 0.1 of the next
 // integer away from zero reaches it (2.95 gives 3, 2.5 gives 2, -2.95 gives -3).

@@ -3,6 +3,7 @@
 // vector it restarts the player of the string whose time has come.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "toolkit/SharedValue.h"
@@ -31,7 +32,14 @@ public:
     // Once per vector, before rendering: plucks at most one string, then advances.
     virtual void step();
 
-    // The message thread reschedules while the audio thread steps: every field the
+    // A setting of the cycle changed: schedule now, or, once the signals run, at the
+    // start of the next step, so that a vector never sees half of two schedules.
+    void reschedule();
+    // The signals are set up (no vector runs): reschedules wait for the next step
+    // from now on.
+    void rescheduleAtSteps() { atSteps_ = true; }
+
+    // The message thread sets the cycle while the audio thread steps: every field the
     // two share is read and written whole, and step reads each one once.
     SharedValue<int32_t> position; // in the cycle, of the vector about to be rendered
     TampuraString** strings;       // five, filled by the generator
@@ -51,4 +59,7 @@ public:
 
 private:
     void pluck(int k);
+
+    bool atSteps_;                        // the message side's
+    std::atomic<bool> scheduleRequested_; // a setting changed since the last step
 };

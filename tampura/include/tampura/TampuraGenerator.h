@@ -27,12 +27,6 @@ public:
     TampuraGenerator(const TampuraGenerator&) = delete;
     TampuraGenerator& operator=(const TampuraGenerator&) = delete;
 
-    // ---- parameters: the gaps, the speed and the fuzz beside the shared ones ----
-    long getParameterCount() override;
-    void setParameter(long index, float value) override;
-    float getParameter(long index) override;
-    void getParameterDisplay(long index, char* text, size_t size) override;
-
     // ---- switches and levels ----
     // Also enables the string in the pluck cycle.
     void setOn(long string, bool on) override;
@@ -56,9 +50,9 @@ public:
     ParameterDescriptor descriptors[kParameters];
 
 protected:
-    const char* parameterKey(long index) const override;
-    const char* stringParameterKey(long index) const override;
+    NoteLengthListener* pluckCycle() override;
 
 private:
-    void fillDescriptors();
+    // The name, the build date and the table of parameters.
+    static const Traits kTraits;
 };

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <mutex>
 
 #include "toolkit/NamedObj.h"
 
@@ -20,13 +19,11 @@ public:
     // Loads the samples unless a load was tried since the file was made or released;
     // a failed load posts the not-found message. True when the file has samples.
     bool load();
-    // Back to unloaded: the samples go and the next taker loads the file again.
-    void release();
+    // Back to unloaded, so that the next taker loads the file again; the samples are
+    // handed to the caller, who frees them once no player can still be reading them.
+    BufferAudio* release();
 
     BufferAudio* buffer; // owned; null before loading, after a failed load, after release
     bool loadTried;      // since the file was made or last released
     int32_t refCount;    // string selections that hold the file
 };
-
-// Loads of one module never overlap: they share the module's readers.
-std::mutex& moduleLoadLock();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 
 class AUDIOReader;
 class BufferAudio;
@@ -37,3 +38,8 @@ private:
     bool readSpcmi(const char* path);
     bool findBundleResource(const char* name);
 };
+
+// Loads of one module never overlap: they share its two readers and its sound cache.
+// Every load takes this lock itself; a caller that changes a loaded sound that other
+// loads may hand out (a sustain loop made on a cached sound) holds it around both.
+std::recursive_mutex& moduleLoadLock();

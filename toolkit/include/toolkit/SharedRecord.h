@@ -46,6 +46,16 @@ public:
         return slots_[front_];
     }
 
+    // Audio side, for records that are events rather than settings: the record
+    // published since the last take, or null when none was.
+    const T* takeNew()
+    {
+        if ((middle_.load(std::memory_order_relaxed) & kFresh) == 0)
+            return nullptr;
+        front_ = middle_.exchange(front_, std::memory_order_acq_rel) & kSlot;
+        return &slots_[front_];
+    }
+
 private:
     static constexpr unsigned kSlot = 3;
     static constexpr unsigned kFresh = 4;

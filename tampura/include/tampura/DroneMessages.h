@@ -1,0 +1,54 @@
+// What the drone plug-ins share of a patch's messages: the checks they make first,
+// with the console error that names the object and the message, and the adapter's
+// forwarders to its generator, each message handled whole before the next.
+#pragma once
+
+#include <mutex>
+
+#include "tampura/OneAtATime.h"
+
+// A string number from 0 to 4; any other gives "OBJECT: MESSAGE: no string K".
+bool stringNumberOk(const char* object, const char* message, long k);
+// A vector size the players can count, 1 to 32767; any other gives
+// "OBJECT: vector size N is not 1 to 32767".
+bool vectorSizeOk(const char* object, long n);
+
+// The messages every drone adapter forwards to its generator, a DroneGenerator; the
+// adapter adds its own. Messages come from several threads: the generator is held for
+// one at a time, by a lock the audio thread never takes.
+template <class Generator> class DroneMessages
+{
+public:
+    explicit DroneMessages(Generator* g) : generator(g) {}
+    DroneMessages(const DroneMessages&) = delete;
+    DroneMessages& operator=(const DroneMessages&) = delete;
+
+    bool selectFile(long string, const char* name) { return message()->selectFile(string, name); }
+    void setOn(long string, bool on) { message()->setOn(string, on); }
+    void setFader(long string, float level) { message()->setFader(string, level); }
+    void setGeneralFader(float level) { message()->setGeneralFader(level); }
+    void setStringSemitones(long string, long v) { message()->setStringSemitones(string, v); }
+    void setStringCents(long string, long v) { message()->setStringCents(string, v); }
+    void setStringTenths(long string, long v) { message()->setStringTenths(string, v); }
+    void setSemitones(long v) { message()->setSemitones(v); }
+    void setCents(long v) { message()->setCents(v); }
+    void setTenths(long v) { message()->setTenths(v); }
+    void setGlobalSemitones(long v) { message()->setGlobalSemitones(v); }
+    void setGlobalCents(long v) { message()->setGlobalCents(v); }
+    void setGlobalTenths(long v) { message()->setGlobalTenths(v); }
+    void setQuality(long quality) { message()->setQuality(quality); }
+    // A single value, read at the next vector: no need to wait for other messages.
+    bool setBypass(bool bypass)
+    {
+        generator->bypass = bypass;
+        return true;
+    }
+
+    Generator* generator;
+
+protected:
+    OneAtATime<Generator> message() { return {messageLock_, generator}; }
+
+private:
+    std::mutex messageLock_;
+};

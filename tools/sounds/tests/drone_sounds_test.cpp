@@ -1,0 +1,177 @@
+// The drones' sounds keep the character of the instruments they model: every tampura
+// take buzzes on its bridge with a band of overtones that rivals the fundamental and
+// sinks as the string dies away, rings out without a fade and starts with the finger's
+// noise; no two strings on one note are alike; the shruti reeds loop without a seam
+// and breathe without repeating inside the loop.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "SoundAnalysis.h"
+
+namespace
+{
+
+using namespace soundtest;
+
+constexpr double kRate = 44100.0;
+constexpr double kSa = 130.8128;
+
+struct Take
+{
+    const char* name;
+    double pitch;
+};
+const Take kTakes[] = {{"tampura_middle", kSa},     {"tampura_middle_2", kSa},
+                       {"tampura_low", kSa / 2},    {"tampura_pa", kSa * 3 / 4},
+                       {"tampura_ma", kSa * 2 / 3}, {"tampura_ni", kSa * 15 / 16}};
+
+std::vector<double> tampura(const char* name)
+{
+    const LoadedSound s = loadSound(std::string(TAMPURA_SOUNDS_DIR) + "/" + name + ".spcmi");
+    EXPECT_EQ(s.rate, kRate) << name;
+    EXPECT_FALSE(s.channels.empty()) << name;
+    return s.mono();
+}
+
+constexpr std::size_t kFrame = 8192; // resolves the low Sa's harmonics
+
+// The strongest partial above the 8th harmonic in a spectrum, in Hz and dB.
+Peak band(const std::vector<double>& magnitudes, double pitch)
+{
+    const std::vector<Peak> peaks = spectralPeaks(magnitudes, kRate, 8.5 * pitch, 6000.0);
+    return peaks.empty() ? Peak{0.0, -300.0} : peaks[0];
+}
+
+TEST(TampuraTakes, OvertoneBandRivalsTheFundamentalEarlyOn)
+{
+    for (const Take& t : kTakes)
+    {
+        const std::vector<double> s = tampura(t.name);
+        double closest = -300.0;
+        for (std::size_t start = 0; start + kFrame < 2 * kRate; start += kFrame / 4)
+        {
+            const std::vector<double> m = spectrum(s, start, kFrame, kFrame);
+            closest = std::max(closest,
+                               band(m, t.pitch).db - levelNear(m, kRate, t.pitch, 0.3 * t.pitch));
+        }
+        EXPECT_GE(closest, -3.0) << t.name;
+    }
+}
+
+// The power spectrum averaged over the frames of a stretch.
+std::vector<double> averageSpectrum(const std::vector<double>& s, std::size_t from, std::size_t to)
+{
+    std::vector<double> sum(kFrame / 2 + 1, 0.0);
+    for (std::size_t start = from; start + kFrame <= to; start += kFrame / 4)
+    {
+        const std::vector<double> m = spectrum(s, start, kFrame, kFrame);
+        for (std::size_t k = 0; k < sum.size(); ++k)
+            sum[k] += m[k] * m[k];
+    }
+    for (double& v : sum)
+        v = std::sqrt(v);
+    return sum;
+}
+
+TEST(TampuraTakes, OvertoneBandSinksAsTheStringDecays)
+{
+    for (const Take& t : kTakes)
+    {
+        const std::vector<double> s = tampura(t.name);
+        const std::size_t quarter = s.size() / 4;
+        const double first = band(averageSpectrum(s, 0, quarter), t.pitch).hz / t.pitch;
+        const double last = band(averageSpectrum(s, 3 * quarter, s.size()), t.pitch).hz / t.pitch;
+        EXPECT_GE(first - last, 2.0) << t.name << ": harmonic " << first << " to " << last;
+    }
+}
+
+TEST(TampuraTakes, RingOutBelow60dBWithoutAFade)
+{
+    for (const Take& t : kTakes)
+    {
+        const std::vector<double> level = envelopeDb(tampura(t.name), 441, 441); // 10 ms
+        const auto peak = std::max_element(level.begin(), level.end());
+        EXPECT_LT(level.back(), *peak - 60.0) << t.name;
+        double steepest = 0.0;
+        for (auto at = peak; at + 10 < level.end(); ++at)
+            steepest = std::min(steepest, at[10] - at[0]);
+        EXPECT_GT(steepest, -20.0) << t.name << ": a drop within 100 ms";
+    }
+}
+
+TEST(TampuraTakes, PluckStartsWithTheFingersNoise)
+{
+    for (const Take& t : kTakes)
+    {
+        const std::vector<double> s = tampura(t.name);
+        const double pluck = shareAboveDb(s, kRate, 0, 882, 4000.0);
+        const double ringing = shareAboveDb(s, kRate, 8820, 35280, 4000.0);
+        EXPECT_GE(pluck - ringing, 10.0) << t.name;
+    }
+}
+
+// The largest normalised cross-correlation within +-10 ms over the first 2 s.
+double similarity(const std::vector<double>& a, const std::vector<double>& b)
+{
+    const long n = static_cast<long>(2 * kRate), lags = 441;
+    double best = 0.0;
+    for (long lag = -lags; lag <= lags; ++lag)
+    {
+        double ab = 0.0, aa = 0.0, bb = 0.0;
+        for (long i = lags; i < n - lags; ++i)
+        {
+            ab += a[i] * b[i + lag];
+            aa += a[i] * a[i];
+            bb += b[i + lag] * b[i + lag];
+        }
+        best = std::max(best, std::fabs(ab) / std::sqrt(aa * bb));
+    }
+    return best;
+}
+
+TEST(TampuraTakes, TwoStringsOnOneNoteSoundDifferent)
+{
+    EXPECT_LT(similarity(tampura("tampura_middle"), tampura("tampura_middle_2")), 0.95);
+}
+
+TEST(ShrutiDrones, LoopAtLeast12sWithoutASeamOrAShorterPeriod)
+{
+    for (const char* name : {"shruti_middle", "shruti_low"})
+    {
+        const LoadedSound loaded =
+            loadSound(std::string(SHRUTI_SOUNDS_DIR) + "/" + name + ".spcmi");
+        const std::vector<double> s = loaded.mono();
+        ASSERT_GE(s.size(), 12 * kRate) << name;
+
+        double largestStep = 0.0;
+        for (std::size_t i = 1; i < s.size(); ++i)
+            largestStep = std::max(largestStep, std::fabs(s[i] - s[i - 1]));
+        EXPECT_LE(std::fabs(s.front() - s.back()), largestStep) << name << ": the seam steps";
+
+        // The level, 10 ms at a time, read round the loop: it must not repeat at any
+        // whole fraction of the loop.
+        std::vector<double> level = envelopeDb(s, 441, 441);
+        double mean = 0.0;
+        for (double v : level)
+            mean += v / level.size();
+        for (double& v : level)
+            v -= mean;
+        const std::size_t n = level.size();
+        double power = 0.0;
+        for (double v : level)
+            power += v * v;
+        for (std::size_t parts = 2; parts <= 12; ++parts)
+        {
+            const std::size_t lag = n / parts;
+            double c = 0.0;
+            for (std::size_t i = 0; i < n; ++i)
+                c += level[i] * level[(i + lag) % n];
+            EXPECT_LT(c / power, 0.9) << name << ": the level repeats every 1/" << parts;
+        }
+    }
+}
+
+} // namespace
