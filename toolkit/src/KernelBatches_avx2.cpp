@@ -87,16 +87,19 @@ VINDRASOL_AVX2 inline void store(float* out, const Lanes& v)
         _mm_storeu_ps(out + 4 * h, _mm256_cvtpd_ps(v.half[h]));
 }
 
+// In halves of four lanes: clang 14 refuses a call that returns eight floats from a
+// function built without AVX, even one always inlined. The kernel is lane by lane, so
+// the halves give the same floats.
 VINDRASOL_AVX2 inline void evalStep(Linear, const float* s, const Step& step, float* out)
 {
-    __m128 a[2], b[2];
-    pairs(s, step.frame, 0, a[0], b[0]);
-    pairs(s, step.frame + 4, 0, a[1], b[1]);
-    const __m256 xf =
-        _mm256_set_m128(_mm256_cvtpd_ps(step.x.half[1]), _mm256_cvtpd_ps(step.x.half[0]));
-    const __m256 fi = _mm256_cvtepi32_ps(_mm256_set_m128i(step.frames[1], step.frames[0]));
-    _mm256_storeu_ps(out,
-                     linearFrom(_mm256_set_m128(a[1], a[0]), _mm256_set_m128(b[1], b[0]), xf, fi));
+    for (int h = 0; h < 2; ++h)
+    {
+        __m128 a, b;
+        pairs(s, step.frame + 4 * h, 0, a, b);
+        const __m128 xf = _mm256_cvtpd_ps(step.x.half[h]);
+        const __m128 fi = _mm_cvtepi32_ps(step.frames[h]);
+        _mm_storeu_ps(out + 4 * h, linearFrom(a, b, xf, fi));
+    }
 }
 
 VINDRASOL_AVX2 inline void evalStep(FourPoint, const float* s, const Step& step, float* out)
