@@ -210,14 +210,17 @@ __attribute__((always_inline)) inline int runSteps(Cursor& c, const Region& r, f
             Step step;
             if (!loadStep(x + k, lastDirect, step))
             {
-                evalFrames<Kernel, Stereo>(r, x + k, Step::kFrames, left + k, right + k);
+                evalFrames<Kernel, Stereo>(r, x + k, Step::kFrames, left + k,
+                                           Stereo ? right + k : nullptr);
                 continue;
             }
             evalStep(Kernel(), r.ch0, step, left + k);
             if (Stereo)
                 evalStep(Kernel(), r.ch1, step, right + k);
         }
-        evalFrames<Kernel, Stereo>(r, x + k, taken - k, left + k, right + k);
+        // A mono render has no right channel to step into (null plus an offset is
+        // undefined).
+        evalFrames<Kernel, Stereo>(r, x + k, taken - k, left + k, Stereo ? right + k : nullptr);
         done += taken;
         if (taken < wanted)
             break;
