@@ -1,5 +1,7 @@
 #include "tampura/DroneMessages.h"
 
+#include <cmath>
+
 #include "host/console.h"
 #include "tampura/DroneGenerator.h"
 
@@ -16,6 +18,14 @@ bool stringNumberOk(const char* object, const char* message, long k)
     if (DroneGenerator::validString(k))
         return true;
     error("%s: %s: no string %ld", object, message, k);
+    return false;
+}
+
+bool finiteOk(const char* object, const char* message, const char* what, double value)
+{
+    if (std::isfinite(value))
+        return true;
+    error("%s: %s: %s %g is not a finite number", object, message, what, value);
     return false;
 }
 
