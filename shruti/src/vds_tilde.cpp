@@ -31,9 +31,9 @@ bool stringNumberOk(const char* message, long k)
     return ::stringNumberOk("vds~", message, k);
 }
 
-bool finiteOk(const char* message, double level)
+bool levelOk(const char* message, double level)
 {
-    return ::finiteOk("vds~", message, "level", level);
+    return ::levelOk("vds~", message, level);
 }
 
 // ---- new, free ----
@@ -73,13 +73,13 @@ void vds_oofs(t_vds* x, long k, long on)
 
 void vds_ffs(t_vds* x, long k, double level)
 {
-    if (engine(x) && stringNumberOk("ffs", k) && finiteOk("ffs", level))
+    if (engine(x) && stringNumberOk("ffs", k) && levelOk("ffs", level))
         engine(x)->setFader(k, static_cast<float>(level));
 }
 
 void vds_ffa(t_vds* x, double level)
 {
-    if (engine(x) && finiteOk("ffa", level))
+    if (engine(x) && levelOk("ffa", level))
         engine(x)->setGeneralFader(static_cast<float>(level));
 }
 

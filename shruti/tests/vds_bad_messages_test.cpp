@@ -27,7 +27,7 @@ Argument string(const char* selector)
 
 Argument level(const char* selector, double good)
 {
-    return droneLevel("vds~", selector, "level", good);
+    return droneLevel("vds~", selector, good);
 }
 
 const std::vector<Message>& messages()

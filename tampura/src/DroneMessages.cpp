@@ -21,11 +21,19 @@ bool stringNumberOk(const char* object, const char* message, long k)
     return false;
 }
 
-bool finiteOk(const char* object, const char* message, const char* what, double value)
+bool levelOk(const char* object, const char* message, double level)
 {
-    if (std::isfinite(value))
+    if (std::isfinite(level))
         return true;
-    error("%s: %s: %s %g is not a finite number", object, message, what, value);
+    error("%s: %s: level %g is not a finite number", object, message, level);
+    return false;
+}
+
+bool gainOk(const char* object, const char* message, double gain)
+{
+    if (!std::isinf(gain))
+        return true;
+    error("%s: %s: gain %g is not a finite number", object, message, gain);
     return false;
 }
 

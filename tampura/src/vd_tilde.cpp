@@ -30,9 +30,9 @@ bool stringNumberOk(const char* message, long k)
     return ::stringNumberOk("vd~", message, k);
 }
 
-bool finiteOk(const char* message, const char* what, double value)
+bool levelOk(const char* message, double level)
 {
-    return ::finiteOk("vd~", message, what, value);
+    return ::levelOk("vd~", message, level);
 }
 
 // ---- new, free ----
@@ -85,13 +85,13 @@ void vd_oofs(t_vd* x, long k, long on)
 
 void vd_ffs(t_vd* x, long k, double level)
 {
-    if (engine(x) && stringNumberOk("ffs", k) && finiteOk("ffs", "level", level))
+    if (engine(x) && stringNumberOk("ffs", k) && levelOk("ffs", level))
         engine(x)->setFader(k, static_cast<float>(level));
 }
 
 void vd_ffa(t_vd* x, double level)
 {
-    if (engine(x) && finiteOk("ffa", "level", level))
+    if (engine(x) && levelOk("ffa", level))
         engine(x)->setGeneralFader(static_cast<float>(level));
 }
 
@@ -193,7 +193,7 @@ void vd_opt(t_vd* x, long mode)
 
 void vd_cg(t_vd* x, long channel, double gain)
 {
-    if (engine(x) && finiteOk("cg", "gain", gain))
+    if (engine(x) && gainOk("vd~", "cg", gain))
         engine(x)->setChannelGain(channel, static_cast<float>(gain));
 }
 

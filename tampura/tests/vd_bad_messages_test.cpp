@@ -26,9 +26,9 @@ Argument string(const char* selector)
     return droneString("vd~", selector);
 }
 
-Argument finite(const char* selector, const char* what, double good)
+Argument level(const char* selector, double good)
 {
-    return droneLevel("vd~", selector, what, good);
+    return droneLevel("vd~", selector, good);
 }
 
 const std::vector<Message>& messages()
@@ -39,8 +39,8 @@ const std::vector<Message>& messages()
         {"sffs",
          {string("sffs"), {'s', host::sym_atom("::tampura_middle"), refusesMissingSound()}}},
         {"oofs", {string("oofs"), whole(1)}},
-        {"ffs", {string("ffs"), finite("ffs", "level", 0.5)}},
-        {"ffa", {finite("ffa", "level", 1.0)}},
+        {"ffs", {string("ffs"), level("ffs", 0.5)}},
+        {"ffa", {level("ffa", 1.0)}},
         {"nlfs", {string("nlfs"), whole(20)}},
         {"ts", {whole(100)}},
         {"tf", {number(0.0)}},
@@ -57,7 +57,7 @@ const std::vector<Message>& messages()
         {"b", {whole(0)}},
         {"state", {whole(0)}},
         {"opt", {whole(0)}},
-        {"cg", {whole(0), finite("cg", "gain", 0.292893)}},
+        {"cg", {whole(0), droneGain("vd~", "cg", 0.292893)}},
         {"sp",
          {{'l', host::long_atom(4),
            refusesOutside(1, LONG_MAX,
@@ -121,9 +121,9 @@ TEST(VdBadMessages, EachMessageRefusesWhatItMustAndTheDronePlaysOn)
     host::dsp_stop();
 }
 
-// A level that is not a number would make every later sample NaN: it is refused,
-// and the drone sounds on at the level it had, sample for sample as a twin that
-// never received it.
+// A level that is not a number, or an infinite gain, would make every later sample
+// NaN or infinite: it is refused, and the drone sounds on at the level it had, sample
+// for sample as a twin that never received it.
 TEST(VdBadMessages, ANonFiniteLevelOrGainKeepsTheOldOne)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -143,8 +143,8 @@ TEST(VdBadMessages, ANonFiniteLevelOrGainKeepsTheOldOne)
          {host::long_atom(0), host::float_atom(inf)},
          "vd~: cg: gain inf is not a finite number"},
         {"cg",
-         {host::long_atom(3), host::float_atom(nan)},
-         "vd~: cg: gain nan is not a finite number"},
+         {host::long_atom(3), host::float_atom(-inf)},
+         "vd~: cg: gain -inf is not a finite number"},
     };
     for (const auto& c : cases)
     {

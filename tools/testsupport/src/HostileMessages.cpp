@@ -229,6 +229,16 @@ Refusal refusesNonFinite(std::function<std::string(double)> text)
     };
 }
 
+Refusal refusesInfinite(std::function<std::string(double)> text)
+{
+    return [=](const Received& v) -> std::vector<std::string>
+    {
+        if (!std::isinf(v.number))
+            return {};
+        return {text(v.number)};
+    };
+}
+
 Refusal refusesMissingSound()
 {
     return [](const Received& v) -> std::vector<std::string>
@@ -262,15 +272,24 @@ Argument droneString(const std::string& object, const std::string& selector)
                            })};
 }
 
-Argument droneLevel(const std::string& object, const std::string& selector, const std::string& what,
-                    double good)
+Argument droneLevel(const std::string& object, const std::string& selector, double good)
 {
     return {'f', host::float_atom(good),
             refusesNonFinite(
                 [=](double v)
                 {
-                    return format("%s: %s: %s %g is not a finite number", object.c_str(),
-                                  selector.c_str(), what.c_str(), v);
+                    return format("%s: %s: level %g is not a finite number", object.c_str(),
+                                  selector.c_str(), v);
+                })};
+}
+
+Argument droneGain(const std::string& object, const std::string& selector, double good)
+{
+    return {'f', host::float_atom(good),
+            refusesInfinite(
+                [=](double v) {
+                    return format("%s: %s: gain %g is not a finite number", object.c_str(),
+                                  selector.c_str(), v);
                 })};
 }
 

@@ -83,7 +83,7 @@ void hwn_cg(t_hwn* x, long k, double gain)
     if (!engine(x))
         return;
     // An infinite gain would make the speaker's every sample infinite.
-    if (!std::isfinite(gain))
+    if (std::isinf(gain))
         error("hwn~: cg: gain %g is not a finite number", gain);
     else
         engine(x)->setChannelGain(k, static_cast<float>(gain));

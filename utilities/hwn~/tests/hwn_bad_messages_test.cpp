@@ -25,8 +25,8 @@ std::vector<Message> messages(long mode)
         {"cg",
          {whole(0),
           {'f', host::float_atom(0.292893),
-           refusesNonFinite([](double v)
-                            { return format("hwn~: cg: gain %g is not a finite number", v); })}}},
+           refusesInfinite([](double v)
+                           { return format("hwn~: cg: gain %g is not a finite number", v); })}}},
         {"sp",
          {{'l', host::long_atom(4),
            refusesOutside(1, LONG_MAX,

@@ -50,13 +50,16 @@ std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 Refusal refusesOutside(long low, long high, std::function<std::string(long)> text);
 // Refuses NaN and the infinities with the one error text(value) gives.
 Refusal refusesNonFinite(std::function<std::string(double)> text);
+// Refuses the infinities alone.
+Refusal refusesInfinite(std::function<std::string(double)> text);
 // A drone's sound name that does not load: the reader's line, then the string's.
 Refusal refusesMissingSound();
 
-// The drones' own arguments: a string number (0 to 4), a finite level or gain.
+// The drones' own arguments: a string number (0 to 4), a finite level, a gain that
+// is not infinite.
 Argument droneString(const std::string& object, const std::string& selector);
-Argument droneLevel(const std::string& object, const std::string& selector, const std::string& what,
-                    double good);
+Argument droneLevel(const std::string& object, const std::string& selector, double good);
+Argument droneGain(const std::string& object, const std::string& selector, double good);
 
 // Sends every message of the table to x (of class className), each argument in turn
 // in every hostile form, the others good; then with no arguments (the first argument
