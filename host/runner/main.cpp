@@ -246,7 +246,11 @@ int main(int argc, char** argv)
     }
 
     const bool progress = options.seconds > 3.0 && ::isatty(2);
-    std::vector<float> frames(static_cast<std::size_t>(n * channels));
+    // The frames go to the file a batch of many vectors at a time, interleaved
+    // straight into the batch; without a file they are not gathered at all.
+    const long batch_frames = std::max(n, 16384 / n * n);
+    std::vector<float> batch(writing ? static_cast<std::size_t>(batch_frames * channels) : 0);
+    long batched = 0;
     long long last_second = -1;
     for (long long first = 0; first < total; first += n)
     {
@@ -254,16 +258,26 @@ int main(int argc, char** argv)
             deliver(builder.events[next++]);
         host::dsp_tick();
         const long count = static_cast<long>(std::min<long long>(n, total - first));
-        for (int c = 0; c < channels; ++c)
+        if (writing)
         {
-            const float* v = host::dac_vector(c + 1);
-            for (long i = 0; i < count; ++i)
-                frames[static_cast<std::size_t>(i * channels + c)] = v ? v[i] : 0.0f;
-        }
-        if (writing && !output.write(frames.data(), count))
-        {
-            std::fprintf(stderr, "%shostrun: %s\n", progress ? "\n" : "", output.error().c_str());
-            return 1;
+            float* frames = batch.data() + static_cast<std::size_t>(batched * channels);
+            for (int c = 0; c < channels; ++c)
+            {
+                const float* v = host::dac_vector(c + 1);
+                for (long i = 0; i < count; ++i)
+                    frames[static_cast<std::size_t>(i * channels + c)] = v ? v[i] : 0.0f;
+            }
+            batched += count;
+            if (batched + n > batch_frames || first + count >= total)
+            {
+                if (!output.write(batch.data(), batched))
+                {
+                    std::fprintf(stderr, "%shostrun: %s\n", progress ? "\n" : "",
+                                 output.error().c_str());
+                    return 1;
+                }
+                batched = 0;
+            }
         }
         host::run_scheduler();
         const long long second = (first + count) / static_cast<long long>(options.rate);

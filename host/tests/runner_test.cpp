@@ -89,6 +89,31 @@ TEST_F(Runner, RendersTheTestModuleWithTimedMessages)
     EXPECT_EQ(s[881 * 2 + 1], 0.25f);
 }
 
+// The file is written many vectors at a time: across batches and the short last
+// vector every frame keeps its place.
+TEST_F(Runner, ARenderLongerThanAWriteKeepsEveryFrameInPlace)
+{
+    Outcome r = run("object t hosttest~\n"
+                    "object d dac~ 2\n"
+                    "connect t 0 d 0\n"
+                    "send 0 t gain 0.5\n"
+                    "send 0.25 t gain 0.25\n"
+                    "send 0.6 t gain 0.75\n",
+                    "-t 0.9001 -n 64 -o " + dir + "/out.wav");
+    ASSERT_EQ(r.status, 0) << r.err;
+    int channels = 0;
+    std::vector<float> s = samples(channels);
+    ASSERT_EQ(channels, 2);
+    // 0.9001 s is 39694 frames; the changes land on the vectors from 11072 and 26496.
+    ASSERT_EQ(s.size(), 39694u * 2);
+    for (std::size_t k = 0; k < 39694; ++k)
+    {
+        const float want = k < 11072 ? 0.5f : k < 26496 ? 0.25f : 0.75f;
+        ASSERT_EQ(s[2 * k], 0.0f) << "frame " << k; // channel 1 has no inlet
+        ASSERT_EQ(s[2 * k + 1], want) << "frame " << k;
+    }
+}
+
 TEST_F(Runner, MuteAndPrintWithTimestamps)
 {
     Outcome r = run("object t hosttest~\n"

@@ -1,20 +1,10 @@
 #include "taal/GainStep.h"
 
 #include <cmath>
-#include <locale.h>
 #include <math.h>
 #include <stdlib.h>
 
-namespace
-{
-
-locale_t cLocale()
-{
-    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return c;
-}
-
-} // namespace
+#include "CLocale.h"
 
 float gainOfStep(float step)
 {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <new>
+#include <sys/mman.h>
 
 #include "host/console.h"
 
@@ -13,6 +13,24 @@ namespace
 char* copyText(const char* text)
 {
     return text ? strdup(text) : nullptr;
+}
+
+const size_t kHugePage = size_t(2) << 20;
+
+// Room for count samples, never null for 0 unless memory ran out. A long sound's
+// array starts on a huge-page boundary and asks for huge pages: its first touch
+// then faults once per 2 MB rather than once per 4 KB.
+float* allocateSamples(size_t count)
+{
+    const size_t bytes = count * sizeof(float);
+    if (bytes < kHugePage)
+        return static_cast<float*>(malloc(bytes > 0 ? bytes : 1));
+    void* array = nullptr;
+    const size_t whole = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    if (posix_memalign(&array, kHugePage, whole) != 0)
+        return nullptr;
+    madvise(array, whole, MADV_HUGEPAGE);
+    return static_cast<float*>(array);
 }
 
 } // namespace
@@ -33,7 +51,7 @@ BufferAudio::~BufferAudio()
 
 void BufferAudio::releaseSamples()
 {
-    delete[] data;
+    free(data);
     data = mono = left = right = nullptr;
     loaded = false;
 }
@@ -71,7 +89,7 @@ bool BufferAudio::allocate()
         return false;
     if (sampleCount == 0)
         error("Calling BufferAudio::setSize(...) but buffer size not defined");
-    float* array = new (std::nothrow) float[static_cast<size_t>(sampleCount)];
+    float* array = allocateSamples(static_cast<size_t>(sampleCount));
     if (!array)
         return false;
     data = mono = left = array;

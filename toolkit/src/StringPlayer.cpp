@@ -5,12 +5,14 @@
 #include <cstring>
 #include <new>
 
+#include "KernelBatches.h"
 #include "platform/vector_ops.h"
 #include "toolkit/BufferAudio.h"
-#include "toolkit/InterpolationKernels.h"
 
 namespace
 {
+
+using kernels::Region;
 
 int32_t toInt32(long v)
 {
@@ -30,42 +32,32 @@ double wrapIntoEnd(double position, int32_t e)
     return std::floor(std::fmod(position, static_cast<double>(e)));
 }
 
-// The frames a render reads: one or two channels of the region [rs, re), read as a
-// circle past its end.
-struct Region
+// Takes a consistent view of the player's sound b and region and brings the
+// position back into the region; false when there is nothing to read.
+inline __attribute__((always_inline)) bool regionOf(StringPlayer& p, const BufferAudio* b,
+                                                    bool stereo, Region& r)
 {
-    const float* ch0;
-    const float* ch1;
-    int32_t rs;
-    int32_t re;
-
-    // Frame j >= re stands for rs + (j - re), wrapped again for regions shorter than
-    // a kernel's reach so that nothing outside the region is read.
-    int32_t at(int32_t j) const { return j < re ? j : rs + (j - re) % (re - rs); }
-};
-
-// Takes a consistent view of the player's sound and region and brings the position
-// back into the region; false when there is nothing to read.
-bool regionOf(StringPlayer& p, bool stereo, Region& r)
-{
-    const BufferAudio* b = p.buffer;
     if (!b || !b->loaded || !b->data || b->channels < 1 || (stereo && b->channels < 2))
         return false;
+    const int32_t start = p.regionStart;
+    const int32_t end = p.regionEnd;
     r.ch0 = b->data;
     r.ch1 = stereo ? b->data + b->capacity : nullptr;
-    r.rs = p.regionStart < 0 ? 0 : p.regionStart.load();
-    r.re = p.regionEnd > b->frames ? b->frames : p.regionEnd.load();
+    r.rs = start < 0 ? 0 : start;
+    r.re = end > b->frames ? b->frames : end;
     if (r.rs >= r.re)
         return false;
 
-    double pos = p.position;
+    const double position = p.position;
+    double pos = position;
     if (!(pos >= 0.0))
         pos = r.rs;
     if (pos >= r.re)
         pos = wrapIntoEnd(pos, r.re);
     if (pos < r.rs)
         pos = r.rs;
-    p.position = pos;
+    if (!(pos == position))
+        p.position = pos;
     return true;
 }
 
@@ -76,112 +68,41 @@ void silence(float* outL, float* outR, int from, int n)
         platform::vclear(outR + from, n - from);
 }
 
-// ---- kernels with their reads around the region end ----
-
-struct Linear
-{
-    static float eval(const float* s, const Region& r, int32_t i, double x)
-    {
-        if (i < r.re - 1)
-            return kernels::linear(s[i], s[i + 1], x, i);
-        return kernels::linear(s[r.re - 1], s[r.rs], x, i);
-    }
-};
-
-struct Cubic
-{
-    static float eval(const float* s, const Region& r, int32_t i, double x)
-    {
-        if (i < r.re - 3)
-            return kernels::cubic(s[i], s[i + 1], s[i + 2], s[i + 3], x, i);
-        return kernels::cubic(s[i], s[r.at(i + 1)], s[r.at(i + 2)], s[r.at(i + 3)], x, i);
-    }
-};
-
-struct SixPoint
-{
-    static float eval(const float* s, const Region& r, int32_t i, double x)
-    {
-        double y[6];
-        if (i < r.re - 5)
-        {
-            for (int k = 0; k < 6; ++k)
-                y[k] = s[i + k];
-        }
-        else
-        {
-            for (int k = 0; k < 6; ++k)
-                y[k] = s[r.at(i + k)];
-        }
-        return kernels::sixPoint(y, x, i);
-    }
-};
-
-// The frame-by-frame render: the sample for position x is written after the
-// position has advanced past it, so the end test comes first.
+// The frames of a vector at an increment other than 1, by the reference or by the
+// vectorised path in use; the end of the region silences the rest of the vector.
 template <class Kernel, bool Stereo>
-void frameLoop(StringPlayer* p, float* outL, float* outR, short n)
+void frameLoop(StringPlayer* p, const Region& r, float* outL, float* outR, short n)
 {
-    Region r;
-    if (!regionOf(*p, Stereo, r))
+    kernels::Cursor c;
+    c.position = p->position;
+    c.increment = p->increment;
+    c.loopStart = r.rs;
+    c.loopEnd = r.re;
+    c.loop = p->loop;
+    c.loopCount = p->loopCount;
+    if (!(c.increment > 0.0) || !std::isfinite(c.increment))
     {
         silence(outL, Stereo ? outR : nullptr, 0, n);
         return;
     }
-    const double increment = p->increment;
-    if (!(increment > 0.0) || !std::isfinite(increment))
+    const kernels::Batches* batches = kernels::activeBatches();
+    const int written = batches
+                            ? Kernel::of(*batches, Stereo)(c, r, outL, Stereo ? outR : nullptr, n)
+                            : kernels::referenceFrames<Kernel, Stereo>(c, r, outL, outR, n);
+    if (written < n)
     {
-        silence(outL, Stereo ? outR : nullptr, 0, n);
-        return;
+        silence(outL, Stereo ? outR : nullptr, written, n);
+        c.position = c.loopStart;
+        p->state = 0;
     }
-    const double loopStart = r.rs;
-    const double loopEnd = r.re;
-    const bool loop = p->loop;
-    int32_t loopCount = p->loopCount;
-    double position = p->position;
-
-    for (int k = 0; k < n; ++k)
-    {
-        const double x = position;
-        const int32_t i = static_cast<int32_t>(x);
-        position = x + increment;
-        if (position >= loopEnd)
-        {
-            if (loop && loopCount > 1)
-            {
-                --loopCount;
-                position = position + loopStart - loopEnd;
-                // An increment beyond the region's length wraps more than once.
-                if (position >= loopEnd)
-                    position = loopStart + std::fmod(position - loopStart, loopEnd - loopStart);
-                if (!(position < loopEnd))
-                    position = loopStart;
-            }
-            else
-            {
-                silence(outL, Stereo ? outR : nullptr, k, n);
-                position = loopStart;
-                p->state = 0;
-                break;
-            }
-        }
-        outL[k] = Kernel::eval(r.ch0, r, i, x);
-        if (Stereo)
-            outR[k] = Kernel::eval(r.ch1, r, i, x);
-    }
-    p->position = position;
-    p->loopCount = loopCount;
+    p->position = c.position;
+    p->loopCount = c.loopCount;
 }
 
 // The unity increment: whole runs of frames are copied; the fraction is dropped.
-template <bool Stereo> void blockCopy(StringPlayer* p, float* outL, float* outR, short n)
+template <bool Stereo>
+void blockCopy(StringPlayer* p, const Region& r, float* outL, float* outR, short n)
 {
-    Region r;
-    if (!regionOf(*p, Stereo, r))
-    {
-        silence(outL, Stereo ? outR : nullptr, 0, n);
-        return;
-    }
     const bool loop = p->loop;
     int32_t loopCount = p->loopCount;
     int32_t i = static_cast<int32_t>(p->position.load());
@@ -219,6 +140,18 @@ template <bool Stereo> void blockCopy(StringPlayer* p, float* outL, float* outR,
     }
     p->position = position;
     p->loopCount = loopCount;
+}
+
+// A kernel's whole vector from the player alone, as the routines named for the
+// kernels take it.
+template <class Kernel, bool Stereo>
+void frameRoutine(StringPlayer* p, float* outL, float* outR, short n)
+{
+    Region r;
+    if (regionOf(*p, p->buffer, Stereo, r))
+        frameLoop<Kernel, Stereo>(p, r, outL, outR, n);
+    else
+        silence(outL, Stereo ? outR : nullptr, 0, n);
 }
 
 } // namespace
@@ -311,7 +244,7 @@ short StringPlayer::render(bool stereoWanted, float* outL, float* outR, short n)
     if (!b || !b->loaded || state != 1)
         return 0;
     const int32_t c = b->channels;
-    const double inc = static_cast<double>(b->sampleRate) * ratio / static_cast<double>(outputRate);
+    const double inc = incrementOf(b->sampleRate, ratio, outputRate);
     increment = inc;
     // A rate of 0, a negative or infinite rate or ratio: no position to advance to.
     if (!(inc > 0.0) || !std::isfinite(inc) || c < 1 || !b->data || !outL || n < 0)
@@ -323,51 +256,68 @@ short StringPlayer::render(bool stereoWanted, float* outL, float* outR, short n)
 
     // Sounds of more than two channels play their first two.
     const bool stereo = stereoWanted && c >= 2 && outR;
-    if (inc == 1.0)
+    if (!stereo)
+        outR = nullptr;
+    Region r;
+    if (!regionOf(*this, b, stereo, r))
+        silence(outL, outR, 0, n);
+    else if (inc == 1.0)
     {
         if (stereo)
-            blockCopy<true>(this, outL, outR, n);
+            blockCopy<true>(this, r, outL, outR, n);
         else
-            blockCopy<false>(this, outL, nullptr, n);
-        return stereo ? 2 : 1;
+            blockCopy<false>(this, r, outL, nullptr, n);
     }
-    switch (quality)
+    else if (quality == 1)
     {
-    case 1:
         if (stereo)
             renderStereoCubic(this, outL, outR, n);
         else
-            frameLoop<Cubic, false>(this, outL, nullptr, n);
-        break;
-    case 2:
+            frameLoop<kernels::FourPoint, false>(this, r, outL, nullptr, n);
+    }
+    else if (quality == 2)
+    {
         if (stereo)
             renderStereoSixPoint(this, outL, outR, n);
         else
             renderMonoSixPoint(this, outL, n);
-        break;
-    default:
-        if (stereo)
-            frameLoop<Linear, true>(this, outL, outR, n);
-        else
-            frameLoop<Linear, false>(this, outL, nullptr, n);
-        break;
     }
+    else if (stereo)
+        frameLoop<kernels::Linear, true>(this, r, outL, outR, n);
+    else
+        frameLoop<kernels::Linear, false>(this, r, outL, nullptr, n);
     return stereo ? 2 : 1;
 }
 
 void StringPlayer::renderStereoCubic(StringPlayer* player, float* outL, float* outR, short n)
 {
-    frameLoop<Cubic, true>(player, outL, outR, n);
+    frameRoutine<kernels::FourPoint, true>(player, outL, outR, n);
 }
 
 void StringPlayer::renderMonoSixPoint(StringPlayer* player, float* out, short n)
 {
-    frameLoop<SixPoint, false>(player, out, nullptr, n);
+    frameRoutine<kernels::SixPoint, false>(player, out, nullptr, n);
 }
 
 void StringPlayer::renderStereoSixPoint(StringPlayer* player, float* outL, float* outR, short n)
 {
-    frameLoop<SixPoint, true>(player, outL, outR, n);
+    frameRoutine<kernels::SixPoint, true>(player, outL, outR, n);
+}
+
+double StringPlayer::incrementOf(float sampleRate, double pitch, float rate)
+{
+    // The same bits give the same quotient: only a change pays for the division.
+    if (!haveIncrement_ || std::memcmp(&sampleRate, &lastSampleRate_, sizeof sampleRate) != 0 ||
+        std::memcmp(&pitch, &lastRatio_, sizeof pitch) != 0 ||
+        std::memcmp(&rate, &lastOutputRate_, sizeof rate) != 0)
+    {
+        haveIncrement_ = true;
+        lastSampleRate_ = sampleRate;
+        lastRatio_ = pitch;
+        lastOutputRate_ = rate;
+        lastIncrement_ = static_cast<double>(sampleRate) * pitch / static_cast<double>(rate);
+    }
+    return lastIncrement_;
 }
 
 void StringPlayer::applyRetriggerAndGain(short result, float* outL, float* outR, short n)

@@ -882,4 +882,71 @@ TEST(AudioReaders, ModuleLoadsNeverOverlap)
     EXPECT_EQ(good, std::vector<int>(kThreads, 10));
 }
 
+// Long data, read a buffer at a time: every sample still converts as its own
+// formula gives (v / 32768 or v / 8388608, channel 0 to the first array, channel 1
+// to the second, the others dropped), where samples run across a refill (24-bit
+// ones, or after an odd SSND offset) and in every byte order.
+TEST(AudioReaders, LongDataConvertsEverySampleAsItsFormulaGives)
+{
+    struct Row
+    {
+        const char* name;
+        Format format;
+        const char* compression; // AIFC only: "sowt" for little-endian samples
+        unsigned bits;
+        unsigned channels;
+        uint32_t offset; // bytes of SSND offset before the first frame
+    };
+    const Row rows[] = {
+        {"wave16Mono", Wave, nullptr, 16, 1, 0},   {"wave16Stereo", Wave, nullptr, 16, 2, 0},
+        {"wave24Stereo", Wave, nullptr, 24, 2, 0}, {"wave24Three", Wave, nullptr, 24, 3, 0},
+        {"wave16Three", Wave, nullptr, 16, 3, 0},  {"aiff16Stereo", Aiff, nullptr, 16, 2, 1},
+        {"aiff24Mono", Aiff, nullptr, 24, 1, 0},   {"aiff24Stereo", Aiff, nullptr, 24, 2, 5},
+        {"sowt16Stereo", Aiff, "sowt", 16, 2, 3},  {"sowt24Three", Aiff, "sowt", 24, 3, 0},
+    };
+    const uint32_t frames = 70001; // over two buffers of 64 KB in every row
+    for (const Row& row : rows)
+    {
+        const bool little = row.format == Wave || row.compression != nullptr;
+        const uint32_t width = row.bits / 8;
+        // Each sample's integer: the extremes first, then a generator's values.
+        std::vector<int32_t> values = {row.bits == 16 ? -32768 : -8388608,
+                                       row.bits == 16 ? 32767 : 8388607, 0, -1, 1};
+        uint32_t seed = 7;
+        while (values.size() < size_t(frames) * row.channels)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            values.push_back(static_cast<int32_t>(seed) >> (32 - row.bits));
+        }
+        Bytes data;
+        for (int32_t v : values)
+        {
+            const uint32_t u = static_cast<uint32_t>(v);
+            if (width == 2)
+                little ? data.le16(u & 0xFFFF) : data.be16(u & 0xFFFF);
+            else
+                little ? data.le24(u & 0xFFFFFF) : data.be24(u & 0xFFFFFF);
+        }
+        const Bytes file =
+            row.format == Wave
+                ? wave(fmt(1, row.channels, row.bits), data)
+                : aiff(comm(row.channels, frames, row.bits, 44100.0, row.compression),
+                       ssnd(data, row.offset), row.compression ? "AIFC" : "AIFF");
+        Loaded l = load(row.format, file, row.name);
+        ASSERT_TRUE(l.ok) << row.name;
+        ASSERT_EQ(l.b->frames, static_cast<int>(frames)) << row.name;
+        const float divisor = row.bits == 16 ? 32768.0f : 8388608.0f;
+        for (uint32_t k = 0; k < frames; ++k)
+        {
+            ASSERT_EQ(l.b->mono[k], static_cast<float>(values[k * row.channels]) / divisor)
+                << row.name << " frame " << k;
+            if (row.channels > 1)
+            {
+                ASSERT_EQ(l.b->right[k], static_cast<float>(values[k * row.channels + 1]) / divisor)
+                    << row.name << " frame " << k;
+            }
+        }
+    }
+}
+
 } // namespace

@@ -6,6 +6,7 @@ add_vindrasol_test(toolkit_core_tests
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/BufferAudio_test.cpp
         ${CMAKE_CURRENT_LIST_DIR}/StringPlayer_test.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/KernelPaths_test.cpp
         ${CMAKE_CURRENT_LIST_DIR}/AudioReaders_test.cpp
         ${CMAKE_CURRENT_LIST_DIR}/SPCMIReader_test.cpp
         ${CMAKE_CURRENT_LIST_DIR}/SndfileCrossCheck_test.cpp

@@ -31,7 +31,8 @@ public:
     // ramp, then the samples are scaled by gain.
     void applyRetriggerAndGain(short result, float* outL, float* outR, short n);
 
-    // Frame-by-frame kernels over a whole vector (quality 1 stereo, quality 2).
+    // The kernels over a whole vector: four-point Lagrange in stereo, six-point
+    // Lagrange in mono and in stereo.
     static void renderStereoCubic(StringPlayer* player, float* outL, float* outR, short n);
     static void renderMonoSixPoint(StringPlayer* player, float* out, short n);
     static void renderStereoSixPoint(StringPlayer* player, float* outL, float* outR, short n);
@@ -42,7 +43,7 @@ public:
     SharedValue<int16_t> blockSize; // length of fadeRamp
     SharedValue<double> ratio;
     SharedValue<double> increment;
-    SharedValue<int16_t> quality; // 0 linear, 1 four-point cubic, 2 six-point
+    SharedValue<int16_t> quality; // 0 linear, 1 four-point Lagrange, 2 six-point Lagrange
     SharedValue<bool> loop;
     SharedValue<int32_t> loopCount; // passes in all when loop is set
     SharedValue<bool> retriggerAllowed;
@@ -58,4 +59,15 @@ public:
     SharedValue<double> loopEnd;
     SharedValue<int32_t> endNeighbours[5];   // regionEnd - 1 .. - 5
     SharedValue<int32_t> startNeighbours[4]; // regionStart + 1 .. + 4
+
+private:
+    // (double)sampleRate x pitch / (double)rate, the increment render works out.
+    double incrementOf(float sampleRate, double pitch, float rate);
+
+    // The last increment and what it was worked out from, on the rendering thread.
+    bool haveIncrement_ = false;
+    float lastSampleRate_ = 0.0f;
+    double lastRatio_ = 0.0;
+    float lastOutputRate_ = 0.0f;
+    double lastIncrement_ = 0.0;
 };

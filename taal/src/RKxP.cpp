@@ -1,0 +1,562 @@
+#include "taal/RKxP.h"
+
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <vector>
+
+#include "platform/vector_ops.h"
+#include "taal/BeatListener.h"
+#include "taal/RKxBoL.h"
+#include "taal/RKxTL.h"
+#include "taal/TaalPhrase.h"
+#include "taal/Tap.h"
+#include "toolkit/BufferAudio.h"
+#include "toolkit/StringPlayer.h"
+
+namespace
+{
+
+// The longest vector a voice renders in one call: its counts are 16 bits.
+const int kLongestRender = 32767;
+
+// Tempos above this report only the first beat of a cycle, and clear at the third;
+// up to kLabelledTempo every beat is reported with its label, between the two without.
+const float kUnlabelledTempo = 500.0f;
+const float kLabelledTempo = 300.0f;
+
+// Calls visit(tap) for every tap of every bol of the phrase's slots, once per use.
+template <class Visit> void forEachTapUse(const TaalPhrase* phrase, Visit visit)
+{
+    for (int s = 0; s < phrase->slotCount; ++s)
+    {
+        const RKxBoL* bol = phrase->bols[s];
+        if (bol == nullptr)
+            continue;
+        for (int k = 0; k < bol->tapCount; ++k)
+            if (bol->taps[k] != nullptr)
+                visit(bol->taps[k]);
+    }
+}
+
+void countUp(const TaalPhrase* phrase)
+{
+    forEachTapUse(phrase, [](Tap* tap) { ++tap->useCount; });
+}
+
+// Counts the phrase's taps down, then unloads those that no phrase plays any more.
+void release(const TaalPhrase* phrase)
+{
+    forEachTapUse(phrase, [](Tap* tap) { --tap->useCount; });
+    forEachTapUse(phrase,
+                  [](Tap* tap)
+                  {
+                      if (tap->useCount <= 0 && tap->loaded != 0)
+                          tap->unload();
+                  });
+}
+
+// The tap counts are shared by every player of the process and change on the audio
+// thread. A player that goes while others live leaves its phrase here, and the next
+// player to render or switch releases it; the last player releases what is left.
+struct RetiredPhrases
+{
+    std::mutex lock; // the audio thread only tries it
+    std::vector<const TaalPhrase*> phrases;
+    std::atomic<bool> waiting{false};
+    std::atomic<int> livePlayers{0};
+};
+
+RetiredPhrases& retired()
+{
+    // Never destroyed: players may outlive the other statics.
+    static RetiredPhrases* const r = new RetiredPhrases;
+    return *r;
+}
+
+// Audio thread: never waits for the lock, and frees no memory of the list.
+void releaseRetired()
+{
+    RetiredPhrases& r = retired();
+    if (!r.waiting.load(std::memory_order_acquire))
+        return;
+    std::unique_lock<std::mutex> held(r.lock, std::try_to_lock);
+    if (!held.owns_lock())
+        return;
+    for (const TaalPhrase* phrase : r.phrases)
+        release(phrase);
+    r.phrases.clear();
+    r.waiting.store(false, std::memory_order_release);
+}
+
+int largestTapCount(const TaalPhrase* phrase)
+{
+    int largest = 0;
+    for (int s = 0; s < phrase->slotCount; ++s)
+        if (phrase->bols[s] != nullptr)
+            largest = std::max(largest, phrase->bols[s]->tapCount);
+    return largest;
+}
+
+// A voice's sound, region and start: it plays sound from its first frame.
+void restartVoice(StringPlayer& voice, BufferAudio* sound)
+{
+    voice.buffer = sound;
+    voice.setRegionEnd(sound->loaded ? sound->frames : 0);
+    voice.setRegionStart(0);
+    voice.retriggerAllowed = false;
+    voice.position = static_cast<double>(voice.regionStart);
+    voice.state = 1;
+}
+
+// n samples of voice into out, with the step that follows every render; false when the
+// voice wrote nothing.
+bool renderVoice(StringPlayer& voice, float* out, int n)
+{
+    int done = 0;
+    do
+    {
+        const short piece = static_cast<short>(std::min(n - done, kLongestRender));
+        const short result = voice.render(false, out + done, nullptr, piece);
+        if (result == 0)
+        {
+            if (done == 0)
+                return false;
+            // The voice ended with the piece before.
+            platform::vclear(out + done, n - done);
+            return true;
+        }
+        voice.applyRetriggerAndGain(result, out + done, nullptr, piece);
+        done += piece;
+    } while (done < n);
+    return true;
+}
+
+// The label piece of a slot: its bol's name up to the first '_', "-" for none.
+std::size_t labelPiece(const RKxBoL* bol, const char** piece)
+{
+    const char* name = bol != nullptr ? bol->name : nullptr;
+    if (name == nullptr || name[0] == '\0' || name[0] == '_')
+    {
+        *piece = "-";
+        return 1;
+    }
+    *piece = name;
+    const char* cut = std::strchr(name, '_');
+    return cut != nullptr ? static_cast<std::size_t>(cut - name) : std::strlen(name);
+}
+
+bool hasEmptyName(const RKxBoL* bol)
+{
+    return bol != nullptr && (bol->name == nullptr || bol->name[0] == '\0');
+}
+
+} // namespace
+
+RKxP::RKxP()
+    : phrase(nullptr), taal(nullptr), currentBol(nullptr), voices(nullptr), voiceCount(0),
+      voicesInUse(0), workBuffer(nullptr), slotFadeLength(kSlotFadeLength),
+      slotFadeRamp(new float[kSlotFadeLength]), listener(nullptr), slotCount(0), slot(0),
+      tempo(120.0f), samplesPerSlot(0), elapsed(0), sampleRate(0.0f), capacity(0), quality(0),
+      voiceGain(nullptr), fadeMark{}
+{
+    for (int i = 0; i < kSlotFadeLength; ++i)
+        slotFadeRamp[i] = static_cast<float>(kSlotFadeLength - 1 - i) / kSlotFadeLength;
+    ++retired().livePlayers;
+    setSampleRateAndVectorSize(44100.0f, 1024);
+}
+
+RKxP::~RKxP()
+{
+    RetiredPhrases& r = retired();
+    {
+        std::lock_guard<std::mutex> held(r.lock);
+        if (--r.livePlayers == 0)
+        {
+            // No player is left to touch a tap.
+            for (const TaalPhrase* p : r.phrases)
+                release(p);
+            r.phrases.clear();
+            r.waiting.store(false, std::memory_order_release);
+            if (phrase != nullptr)
+                release(phrase);
+        }
+        else if (phrase != nullptr)
+        {
+            try
+            {
+                r.phrases.push_back(phrase);
+                r.waiting.store(true, std::memory_order_release);
+            }
+            catch (const std::bad_alloc&)
+            {
+                // The taps stay counted: loaded, but never freed while in use.
+            }
+        }
+    }
+    deleteVoices();
+    delete[] workBuffer;
+    delete[] slotFadeRamp;
+}
+
+void RKxP::deleteVoices()
+{
+    for (int k = 0; k < voiceCount; ++k)
+        delete voices[k];
+    delete[] voices;
+    delete[] voiceGain;
+    voices = nullptr;
+    voiceGain = nullptr;
+    voiceCount = 0;
+}
+
+void RKxP::setSampleRateAndVectorSize(float rate, int n)
+{
+    ensureBuffers(n);
+    setSampleRate(rate);
+}
+
+void RKxP::ensureBuffers(int n)
+{
+    if (n <= capacity)
+        return;
+    float* grown = new (std::nothrow) float[n];
+    if (grown == nullptr)
+        return;
+    delete[] workBuffer;
+    workBuffer = grown;
+    capacity = n;
+    // A voice's own fade ramp is as long as the chunks it renders.
+    for (int k = 0; k < voiceCount; ++k)
+        prepareVoice(*voices[k]);
+}
+
+void RKxP::setSampleRate(float rate)
+{
+    sampleRate = rate;
+    for (int k = 0; k < voiceCount; ++k)
+        prepareVoice(*voices[k]);
+}
+
+void RKxP::prepareVoice(StringPlayer& voice) const
+{
+    voice.prepare(static_cast<short>(std::min<int32_t>(capacity, kLongestRender)), sampleRate);
+}
+
+void RKxP::setQuality(int q)
+{
+    quality = q;
+    for (int k = 0; k < voiceCount; ++k)
+        voices[k]->quality = static_cast<int16_t>(q);
+}
+
+void RKxP::allocateVoices(int n)
+{
+    n = std::max(0, std::min(n, kMaxVoices));
+    for (int k = 0; k < voiceCount; ++k)
+    {
+        voices[k]->buffer = nullptr;
+        voices[k]->setRegionEnd(0);
+        voices[k]->setRegionStart(0);
+    }
+    if (n > voiceCount)
+    {
+        StringPlayer** grown = new (std::nothrow) StringPlayer*[n]();
+        float* gains = new (std::nothrow) float[n];
+        bool made = grown != nullptr && gains != nullptr;
+        for (int k = 0; made && k < n; ++k)
+            made = (grown[k] = new (std::nothrow) StringPlayer) != nullptr;
+        if (made)
+        {
+            deleteVoices();
+            voices = grown;
+            voiceGain = gains;
+            voiceCount = n;
+            for (int k = 0; k < n; ++k)
+            {
+                StringPlayer& v = *voices[k];
+                v.increment = 0.0;
+                v.retriggerAllowed = false;
+                v.quality = static_cast<int16_t>(quality);
+                prepareVoice(v);
+                voiceGain[k] = 1.0f;
+                fadeMark[k] = 0;
+            }
+        }
+        else
+        {
+            // Without memory for more, the voices there are play.
+            if (grown != nullptr)
+                for (int k = 0; k < n; ++k)
+                    delete grown[k];
+            delete[] grown;
+            delete[] gains;
+            n = voiceCount;
+        }
+    }
+    voicesInUse = n;
+}
+
+void RKxP::switchPhrase(RKxTL* newTaal, TaalPhrase* newPhrase)
+{
+    if (newTaal == nullptr || newPhrase == nullptr)
+        return;
+    const TaalPhrase* old = phrase;
+    if (old != newPhrase)
+    {
+        countUp(newPhrase);
+        if (old != nullptr)
+            release(old);
+    }
+    phrase = newPhrase;
+    taal = newTaal;
+
+    if (newPhrase->maxTapsPerBol < 0)
+        newPhrase->maxTapsPerBol = largestTapCount(newPhrase);
+    allocateVoices(newPhrase->maxTapsPerBol);
+
+    if (newPhrase->slotCount > 0)
+        slotCount = newPhrase->slotCount;
+    slot = 0;
+    samplesPerSlot = computeSamplesPerSlot();
+    elapsed = samplesPerSlot;
+
+    ensureTapsLoaded(newPhrase);
+    releaseRetired();
+    if (listener != nullptr)
+        listener->taalChanged(newTaal, newPhrase);
+}
+
+int RKxP::computeSamplesPerSlot() const
+{
+    const TaalPhrase* p = phrase;
+    const RKxTL* t = taal;
+    if (p == nullptr || t == nullptr)
+        return 0;
+    const float slotsPerBeat = static_cast<float>(p->slotCount) / static_cast<float>(t->beats);
+    const float length = (sampleRate * 60.0f) / (slotsPerBeat * tempo);
+    // Extreme tempos and rates: a slot is never shorter than a sample, and never longer
+    // than a count holds.
+    if (!(length >= 1.0f))
+        return 1;
+    if (length >= 2147483648.0f)
+        return INT32_MAX;
+    return static_cast<int>(length);
+}
+
+void RKxP::restart()
+{
+    slot = 0;
+    samplesPerSlot = computeSamplesPerSlot();
+    elapsed = samplesPerSlot;
+}
+
+void RKxP::followTempo()
+{
+    const int length = computeSamplesPerSlot();
+    if (length == samplesPerSlot)
+        return;
+    samplesPerSlot = length;
+    if (elapsed > length)
+        elapsed = length;
+}
+
+void RKxP::ensureTapsLoaded(const TaalPhrase* phrase)
+{
+    forEachTapUse(phrase, [](Tap* tap) { tap->ensureLoaded(); });
+}
+
+void RKxP::tuneVoice(int k, float ratio)
+{
+    if (k < 0 || k >= voiceCount)
+        return;
+    StringPlayer& v = *voices[k];
+    v.ratio = static_cast<double>(ratio);
+    const BufferAudio* sound = v.buffer;
+    const float rate = v.outputRate;
+    if (sound != nullptr && sound->loaded && rate > 0.0f)
+        v.increment = static_cast<double>(ratio * sound->sampleRate / rate);
+    else
+        v.increment = 0.0;
+}
+
+bool RKxP::renderChunk(float* out, int n, float level, const float* faders, const int* switches)
+{
+    releaseRetired();
+    if (phrase == nullptr || n <= 0 || n > capacity)
+        return false;
+    const int64_t length = std::max<int32_t>(samplesPerSlot, 1);
+    // A chunk never starts past its slot's end, even after a longer one.
+    const int64_t e = std::max<int64_t>(0, std::min<int64_t>(elapsed, length));
+
+    if (e + n < length)
+    {
+        elapsed = static_cast<int32_t>(e + n);
+        if (currentBol == nullptr)
+            return false;
+        return renderMix(out, n, length - e, level, faders, switches);
+    }
+
+    // The new slot starts one sample before the counted boundary.
+    const int64_t remaining = length - e;
+    const int b = static_cast<int>(remaining > 0 ? remaining - 1 : 0);
+    elapsed = static_cast<int32_t>(std::min<int64_t>(e + n - length, INT32_MAX));
+
+    const bool ending = currentBol != nullptr && renderMix(out, b, b, level, faders, switches);
+    step();
+    const bool starting =
+        currentBol != nullptr && renderMix(out + b, n - b, length, level, faders, switches);
+    if (ending && !starting)
+        platform::vclear(out + b, n - b);
+    else if (starting && !ending)
+        platform::vclear(out, b);
+    reportBeat();
+    return ending || starting;
+}
+
+bool RKxP::renderMix(float* span, int n, int64_t toSlotEnd, float level, const float* faders,
+                     const int* switches)
+{
+    bool produced = false;
+    for (int k = 0; k < voicesInUse; ++k)
+    {
+        StringPlayer& voice = *voices[k];
+        if (voice.state != 1 || switches[k] == 0)
+            continue;
+        float* own = produced ? workBuffer : span;
+        if (!renderVoice(voice, own, n))
+            continue;
+        const float g = level * faders[k] * voiceGain[k];
+        if (fadeMark[k] != 0)
+        {
+            // Sample j lies toSlotEnd - j samples before the slot's end; the last
+            // kSlotFadeLength of them follow the ramp down to 0.
+            const int64_t first = std::max<int64_t>(0, toSlotEnd - kSlotFadeLength);
+            const int64_t last = std::min<int64_t>(n, toSlotEnd);
+            if (first < last)
+                platform::vmul(own + first, slotFadeRamp + (kSlotFadeLength - toSlotEnd + first),
+                               own + first, last - first);
+        }
+        if (!produced)
+        {
+            if (g != 1.0f)
+                platform::vsmul(own, g, own, n);
+        }
+        else if (g == 1.0f)
+        {
+            platform::vadd(own, span, span, n);
+        }
+        else
+        {
+            platform::vsma(own, g, span, span, n);
+        }
+        produced = true;
+    }
+    return produced;
+}
+
+void RKxP::step()
+{
+    const TaalPhrase* p = phrase;
+    if (++slot > slotCount)
+        slot = 1;
+    const int i = slot - 1;
+    const bool inPhrase = i < p->slotCount;
+    currentBol = inPhrase ? p->bols[i] : nullptr;
+    const float slotGain = inPhrase ? p->gains[i] : 1.0f;
+    const int nextIndex = slotCount > 0 ? slot % slotCount : 0;
+    RKxBoL* next = nextIndex < p->slotCount ? p->bols[nextIndex] : nullptr;
+    if (currentBol == nullptr)
+        return;
+
+    const int taps = std::min<int>(voicesInUse, currentBol->tapCount);
+    for (int k = 0; k < taps; ++k)
+    {
+        Tap* tap = currentBol->taps[k];
+        if (tap == nullptr)
+            continue;
+        tap->ensureLoaded();
+        if (tap->sound == nullptr)
+            continue;
+        restartVoice(*voices[k], tap->sound);
+        voiceGain[k] = slotGain * currentBol->gains[k];
+        if (next != nullptr)
+        {
+            // A voice fades out exactly when the next slot restarts it; its tap is
+            // loaded a slot ahead.
+            Tap* following = k < next->tapCount ? next->taps[k] : nullptr;
+            if (following != nullptr)
+                following->ensureLoaded();
+            fadeMark[k] = following != nullptr && following->sound != nullptr ? 1 : 0;
+        }
+    }
+}
+
+void RKxP::reportBeat()
+{
+    TaalPhrase* p = phrase;
+    if (listener == nullptr || p == nullptr)
+        return;
+    const int divisions = std::max(p->divisions, 1);
+    const int i = slot - 1;
+    if (i < 0 || i >= p->slotCount || i % divisions != 0)
+        return;
+    const int beat = i / divisions + 1;
+    const char* slotLabel = p->labels[i] != nullptr ? p->labels[i] : "";
+    t_symbol** cache = &p->symbolCache[i];
+    const float bpm = tempo;
+    if (bpm > kUnlabelledTempo)
+    {
+        if (beat == 1)
+            listener->beat(beat, slotLabel, cache, beatLabel(beat - 1));
+        else if (beat == 3)
+            listener->stop();
+    }
+    else if (bpm > kLabelledTempo)
+    {
+        listener->beat(beat, slotLabel, cache, "");
+    }
+    else
+    {
+        listener->beat(beat, slotLabel, cache, beatLabel(beat - 1));
+    }
+}
+
+const char* RKxP::beatLabel(int beat)
+{
+    TaalPhrase* p = phrase;
+    if (p->labelCache[beat] != nullptr)
+        return p->labelCache[beat];
+    const int divisions = std::max(p->divisions, 1);
+    RKxBoL* const* slots = p->bols + beat * divisions;
+
+    // A beat whose later slots only let the first ring on is labelled by the first.
+    bool onlyFirst = true;
+    for (int s = 1; s < divisions; ++s)
+        onlyFirst = onlyFirst && hasEmptyName(slots[s]);
+    const int pieces = onlyFirst ? 1 : divisions;
+
+    std::size_t size = 1;
+    for (int s = 0; s < pieces; ++s)
+    {
+        const char* piece;
+        size += labelPiece(slots[s], &piece);
+    }
+    char* label = new (std::nothrow) char[size];
+    if (label == nullptr)
+        return "";
+    char* end = label;
+    for (int s = 0; s < pieces; ++s)
+    {
+        const char* piece;
+        const std::size_t n = labelPiece(slots[s], &piece);
+        std::memcpy(end, piece, n);
+        end += n;
+    }
+    *end = '\0';
+    p->labelCache[beat] = label;
+    return label;
+}

@@ -1,0 +1,228 @@
+// The interpolation kernels with their reads around the region end, and the
+// frame loop that runs them: one frame at a time (the reference), or several
+// frames at once in vector registers (KernelBatches_*.cpp).
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+#include "toolkit/InterpolationKernels.h"
+
+namespace kernels
+{
+
+// The frames a render reads: one or two channels of the region [rs, re), read as a
+// circle past its end.
+struct Region
+{
+    const float* ch0;
+    const float* ch1;
+    int32_t rs;
+    int32_t re;
+
+    // Frame j >= re stands for rs + (j - re), wrapped again for regions shorter than
+    // a kernel's reach so that nothing outside the region is read.
+    int32_t at(int32_t j) const { return j < re ? j : rs + (j - re) % (re - rs); }
+};
+
+// The frame loop's position: it advances by the increment, wraps when the region
+// repeats, and stops at the region's end.
+struct Cursor
+{
+    double position;
+    double increment;
+    double loopStart;
+    double loopEnd;
+    bool loop;
+    int32_t loopCount;
+
+    // One step; false when the region has run out: the sample of this step is silent.
+    bool advance()
+    {
+        position = position + increment;
+        if (position >= loopEnd)
+        {
+            if (!loop || loopCount <= 1)
+                return false;
+            --loopCount;
+            position = position + loopStart - loopEnd;
+            // An increment beyond the region's length wraps more than once.
+            if (position >= loopEnd)
+                position = loopStart + std::fmod(position - loopStart, loopEnd - loopStart);
+            if (!(position < loopEnd))
+                position = loopStart;
+        }
+        return true;
+    }
+};
+
+// Renders up to n samples of one or two channels (outR null for one) from the
+// cursor on; returns the samples written before the region ran out, n when it
+// did not. Every path writes the bits referenceFrames writes.
+using FrameRun = int (*)(Cursor& c, const Region& r, float* outL, float* outR, int n);
+
+// A path's runs, by the number of channels less one.
+struct Batches
+{
+    FrameRun linear[2];
+    FrameRun fourPoint[2];
+    FrameRun sixPoint[2];
+};
+
+// Null when the processor or the build has no such path.
+const Batches* sse2Batches();
+const Batches* avx2Batches();
+// The batches renders use; null for the frame-by-frame reference.
+const Batches* activeBatches();
+
+struct Linear
+{
+    // The frames past i that the kernel reads.
+    static constexpr int32_t kReach = 1;
+    static FrameRun of(const Batches& b, bool stereo) { return b.linear[stereo]; }
+
+    static float eval(const float* s, const Region& r, int32_t i, double x)
+    {
+        if (i < r.re - 1)
+            return linear(s[i], s[i + 1], x, i);
+        return linear(s[r.re - 1], s[r.rs], x, i);
+    }
+};
+
+struct FourPoint
+{
+    static constexpr int32_t kReach = 3;
+    static FrameRun of(const Batches& b, bool stereo) { return b.fourPoint[stereo]; }
+
+    static float eval(const float* s, const Region& r, int32_t i, double x)
+    {
+        if (i < r.re - 3)
+            return fourPointLagrange(s[i], s[i + 1], s[i + 2], s[i + 3], x, i);
+        return fourPointLagrange(s[i], s[r.at(i + 1)], s[r.at(i + 2)], s[r.at(i + 3)], x, i);
+    }
+};
+
+struct SixPoint
+{
+    static constexpr int32_t kReach = 5;
+    static FrameRun of(const Batches& b, bool stereo) { return b.sixPoint[stereo]; }
+
+    static float eval(const float* s, const Region& r, int32_t i, double x)
+    {
+        double y[6];
+        if (i < r.re - 5)
+        {
+            for (int k = 0; k < 6; ++k)
+                y[k] = s[i + k];
+        }
+        else
+        {
+            for (int k = 0; k < 6; ++k)
+                y[k] = s[r.at(i + k)];
+        }
+        return sixPointLagrange(y, x, i);
+    }
+};
+
+// The reference render, one frame at a time: the sample for position x is written
+// after the position has advanced past it, so the end test comes first.
+template <class Kernel, bool Stereo>
+int referenceFrames(Cursor& c, const Region& r, float* outL, float* outR, int n)
+{
+    for (int k = 0; k < n; ++k)
+    {
+        const double x = c.position;
+        const int32_t i = static_cast<int32_t>(x);
+        if (!c.advance())
+            return k;
+        outL[k] = Kernel::eval(r.ch0, r, i, x);
+        if (Stereo)
+            outR[k] = Kernel::eval(r.ch1, r, i, x);
+    }
+    return n;
+}
+
+// The positions of up to n samples of a vectorised render, taken
+// from the cursor one after the other; fewer when the region ran out.
+inline int takePositions(Cursor& c, double* x, int n)
+{
+    // A copy the stores to x cannot alias, so that it stays in registers.
+    Cursor local = c;
+    int k = 0;
+    for (; k < n; ++k)
+    {
+        x[k] = local.position;
+        if (!local.advance())
+            break;
+    }
+    c = local;
+    return k;
+}
+
+// The kernel at positions already taken from the cursor.
+template <class Kernel, bool Stereo>
+void evalFrames(const Region& r, const double* x, int n, float* outL, float* outR)
+{
+    for (int k = 0; k < n; ++k)
+    {
+        const int32_t i = static_cast<int32_t>(x[k]);
+        outL[k] = Kernel::eval(r.ch0, r, i, x[k]);
+        if (Stereo)
+            outR[k] = Kernel::eval(r.ch1, r, i, x[k]);
+    }
+}
+
+// The vectorised render. The positions come from the serial recurrence a step of
+// Step::kFrames frames at a time, one step ahead of the kernel, which evaluates a
+// step's frames at once (evalStep): the recurrence's chain of additions and the
+// kernel's arithmetic overlap. A step with a frame whose neighbours wrap at the
+// region end (loadStep refuses it) and the frames after the last whole step take
+// the scalar kernel. Each path gives its Step type, loadStep and evalStep; this is
+// always inlined into the path's own function, so that it compiles for the path's
+// vector unit.
+template <class Kernel, bool Stereo, class Step>
+__attribute__((always_inline)) inline int runSteps(Cursor& c, const Region& r, float* outL,
+                                                   float* outR, int n)
+{
+    constexpr int kRun = 128; // positions held at once
+    const int32_t lastDirect = r.re - 1 - Kernel::kReach;
+    alignas(32) double x[kRun];
+    int done = 0;
+    while (done < n)
+    {
+        const int wanted = n - done < kRun ? n - done : kRun;
+        const int first = wanted < Step::kFrames ? wanted : Step::kFrames;
+        int taken = takePositions(c, x, first);
+        bool ended = taken < first;
+        float* left = outL + done;
+        float* right = Stereo ? outR + done : nullptr;
+        int k = 0;
+        for (; k + Step::kFrames <= taken; k += Step::kFrames)
+        {
+            // The next step's positions, taken while this step's are evaluated.
+            if (!ended && taken < wanted)
+            {
+                const int more = wanted - taken < Step::kFrames ? wanted - taken : Step::kFrames;
+                const int got = takePositions(c, x + taken, more);
+                ended = got < more;
+                taken += got;
+            }
+            Step step;
+            if (!loadStep(x + k, lastDirect, step))
+            {
+                evalFrames<Kernel, Stereo>(r, x + k, Step::kFrames, left + k, right + k);
+                continue;
+            }
+            evalStep(Kernel(), r.ch0, step, left + k);
+            if (Stereo)
+                evalStep(Kernel(), r.ch1, step, right + k);
+        }
+        evalFrames<Kernel, Stereo>(r, x + k, taken - k, left + k, right + k);
+        done += taken;
+        if (taken < wanted)
+            break;
+    }
+    return done;
+}
+
+} // namespace kernels

@@ -1,0 +1,156 @@
+// The frame loop in AVX2 registers: steps of eight frames, one lane per frame,
+// evaluated with the kernel's own arithmetic (InterpolationKernels.h). The target
+// leaves out "fma", so no multiply and add are ever fused.
+#include "KernelBatches.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+
+#include <immintrin.h>
+
+#define VINDRASOL_AVX2 __attribute__((target("avx2")))
+
+namespace kernels
+{
+namespace
+{
+
+// Frames a step: two vectors of four doubles, whose chains of dependent
+// operations overlap; one vector of eight floats for the linear kernel.
+constexpr int kStep = 8;
+
+typedef double Doubles8 __attribute__((vector_size(64)));
+
+union Lanes
+{
+    Doubles8 all;
+    __m256d half[2]; // lanes 0-3, 4-7
+};
+
+// A step's positions and their frames i (x truncated).
+struct Step
+{
+    static constexpr int kFrames = kStep;
+    Lanes x;
+    Lanes i;
+    __m128i frames[2];
+    int32_t frame[kStep];
+};
+
+// False when a frame of the step has a neighbour at or past the region end.
+VINDRASOL_AVX2 inline bool loadStep(const double* x, int32_t lastDirect, Step& s)
+{
+    __m128i wraps = _mm_setzero_si128();
+    for (int h = 0; h < 2; ++h)
+    {
+        s.x.half[h] = _mm256_loadu_pd(x + 4 * h);
+        s.frames[h] = _mm256_cvttpd_epi32(s.x.half[h]);
+        s.i.half[h] = _mm256_cvtepi32_pd(s.frames[h]);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(s.frame + 4 * h), s.frames[h]);
+        wraps = _mm_or_si128(wraps, _mm_cmpgt_epi32(s.frames[h], _mm_set1_epi32(lastDirect)));
+    }
+    return _mm_testz_si128(wraps, wraps) != 0;
+}
+
+// Two floats at p, in the low half.
+VINDRASOL_AVX2 inline __m128 loadPair(const float* p)
+{
+    return _mm_castsi128_ps(_mm_loadu_si64(p));
+}
+
+// Frames i + from and i + from + 1 of four lanes, i = frame[0 .. 3].
+VINDRASOL_AVX2 inline void pairs(const float* s, const int32_t* i, int from, __m128& a, __m128& b)
+{
+    const __m128 u01 = _mm_unpacklo_ps(loadPair(s + i[0] + from), loadPair(s + i[1] + from));
+    const __m128 u23 = _mm_unpacklo_ps(loadPair(s + i[2] + from), loadPair(s + i[3] + from));
+    a = _mm_movelh_ps(u01, u23);
+    b = _mm_movehl_ps(u23, u01);
+}
+
+// Frames i .. i + 3 of lanes h * 4 .. h * 4 + 3, widened: y[k] holds frame i + k.
+VINDRASOL_AVX2 inline void fours(const float* s, const Step& step, int h, Lanes y[4])
+{
+    const int32_t* i = step.frame + 4 * h;
+    __m128 f0 = _mm_loadu_ps(s + i[0]);
+    __m128 f1 = _mm_loadu_ps(s + i[1]);
+    __m128 f2 = _mm_loadu_ps(s + i[2]);
+    __m128 f3 = _mm_loadu_ps(s + i[3]);
+    _MM_TRANSPOSE4_PS(f0, f1, f2, f3);
+    y[0].half[h] = _mm256_cvtps_pd(f0);
+    y[1].half[h] = _mm256_cvtps_pd(f1);
+    y[2].half[h] = _mm256_cvtps_pd(f2);
+    y[3].half[h] = _mm256_cvtps_pd(f3);
+}
+
+VINDRASOL_AVX2 inline void store(float* out, const Lanes& v)
+{
+    for (int h = 0; h < 2; ++h)
+        _mm_storeu_ps(out + 4 * h, _mm256_cvtpd_ps(v.half[h]));
+}
+
+VINDRASOL_AVX2 inline void evalStep(Linear, const float* s, const Step& step, float* out)
+{
+    __m128 a[2], b[2];
+    pairs(s, step.frame, 0, a[0], b[0]);
+    pairs(s, step.frame + 4, 0, a[1], b[1]);
+    const __m256 xf =
+        _mm256_set_m128(_mm256_cvtpd_ps(step.x.half[1]), _mm256_cvtpd_ps(step.x.half[0]));
+    const __m256 fi = _mm256_cvtepi32_ps(_mm256_set_m128i(step.frames[1], step.frames[0]));
+    _mm256_storeu_ps(out,
+                     linearFrom(_mm256_set_m128(a[1], a[0]), _mm256_set_m128(b[1], b[0]), xf, fi));
+}
+
+VINDRASOL_AVX2 inline void evalStep(FourPoint, const float* s, const Step& step, float* out)
+{
+    Lanes p[4], v;
+    fours(s, step, 0, p);
+    fours(s, step, 1, p);
+    const Doubles8 t = (step.x.all + 1.0) - step.i.all;
+    v.all = fourPointLagrangeAt(p[0].all, p[1].all, p[2].all, p[3].all, t);
+    store(out, v);
+}
+
+VINDRASOL_AVX2 inline void evalStep(SixPoint, const float* s, const Step& step, float* out)
+{
+    Lanes y[6], v;
+    for (int h = 0; h < 2; ++h)
+    {
+        fours(s, step, h, y);
+        __m128 y4, y5;
+        pairs(s, step.frame + 4 * h, 4, y4, y5);
+        y[4].half[h] = _mm256_cvtps_pd(y4);
+        y[5].half[h] = _mm256_cvtps_pd(y5);
+    }
+    const Doubles8 t = (step.x.all + 2.0) - step.i.all;
+    v.all = sixPointLagrangeAt(y[0].all, y[1].all, y[2].all, y[3].all, y[4].all, y[5].all, t);
+    store(out, v);
+}
+
+template <class Kernel, bool Stereo>
+VINDRASOL_AVX2 int run(Cursor& c, const Region& r, float* outL, float* outR, int n)
+{
+    return runSteps<Kernel, Stereo, Step>(c, r, outL, outR, n);
+}
+
+const Batches kAvx2 = {
+    {run<Linear, false>, run<Linear, true>},
+    {run<FourPoint, false>, run<FourPoint, true>},
+    {run<SixPoint, false>, run<SixPoint, true>},
+};
+
+} // namespace
+
+const Batches* avx2Batches()
+{
+    return &kAvx2;
+}
+
+} // namespace kernels
+
+#else
+
+const kernels::Batches* kernels::avx2Batches()
+{
+    return nullptr;
+}
+
+#endif
