@@ -2,6 +2,7 @@
 // (sample 0), two control outlets never sent to, the "beat" lists and the "taal" lists.
 #include "rk_tilde.h"
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -142,6 +143,15 @@ std::string decodeLetterPairs(const char* code)
     return text;
 }
 
+// A level that is not a number would make every later sample NaN.
+bool levelOk(const char* message, double level)
+{
+    if (std::isfinite(level))
+        return true;
+    error("rk~: %s: level %g is not a finite number", message, level);
+    return false;
+}
+
 // ---- new, free ----
 
 t_rk* rk_new()
@@ -192,13 +202,13 @@ void rk_oofi(t_rk* x, long k, long on)
 
 void rk_ffs(t_rk* x, long k, double level)
 {
-    if (x->engine)
+    if (x->engine && levelOk("ffs", level))
         x->engine->setInstrumentFader(k, static_cast<float>(level));
 }
 
 void rk_sf(t_rk* x, double level)
 {
-    if (x->engine)
+    if (x->engine && levelOk("sf", level))
         x->engine->setLevel(static_cast<float>(level));
 }
 
