@@ -226,6 +226,8 @@ TEST_F(Runner, CommandLinesAreCheckedBeforeRendering)
          "or - for standard output\n"},
         {"--seed 1.5", 2,
          "hostrun: --seed was given 1.5; it takes a whole number from 0 to 4294967295\n"},
+        {"--threads 0", 2,
+         "hostrun: --threads was given 0; it takes a whole number from 1 to 64\n"},
         {"-t 0 -r", 2,
          "hostrun: -r was given no RATE; it takes a whole number from 1000 to "
          "768000\n"},
