@@ -236,4 +236,3 @@ TEST_F(PwuTrTest, ABroadcastGoesOnWhateverItsTextsLeadTo)
                 remove(name);
     }
 }
-

@@ -356,4 +356,3 @@ TEST_F(ZbTest, FreeingAMetronomeDropsItsPendingBeat)
     zb.x = nullptr;
     EXPECT_EQ(host::run_scheduler(), 0);
 }
-
