@@ -45,20 +45,13 @@ std::vector<Message> messages()
         return {format("Wrong index %ld for taal T-One-Basic", v.whole),
                 format("Selecting unknown phrase of index %ld", v.whole)};
     };
-    const auto level = [](const char* selector, double good) -> Argument
-    {
-        return {'f', host::float_atom(good),
-                refusesNonFinite(
-                    [selector](double v)
-                    { return format("rk~: %s: level %g is not a finite number", selector, v); })};
-    };
     return {
         {"spg", {{'s', host::sym_atom("T-One-Basic-Medium"), noProgram}}},
         {"st", {{'s', host::sym_atom(rktest::letterPairs("T-One-Basic").c_str()), noTaal}}},
         {"sph", {{'l', host::long_atom(1), noPhrase}}},
         {"oofi", {whole(0), whole(1)}},
-        {"ffs", {whole(0), level("ffs", 1.0)}},
-        {"sf", {level("sf", 1.0)}},
+        {"ffs", {whole(0), levelArgument("rk~", "ffs", 1.0)}},
+        {"sf", {levelArgument("rk~", "sf", 1.0)}},
         {"sb", {number(600.0)}},
         {"r", {}},
         {"nsfs", {whole(0), whole(0)}},

@@ -13,52 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "host/runtime.h"
+#include "DroneBox.h"
 
 namespace
 {
 
-const long kN = 64;
-
-// One drone playing a file on string 0, beside a twin that plays an untouched copy.
-class Drone
-{
-public:
-    Drone(const std::string& className, const std::string& sound)
-    {
-        x = host::new_object(className);
-        for (int j = 0; j < 4; ++j)
-            host::probe_outlet(x, j);
-        send("sffs", {host::long_atom(0), host::sym_atom(sound.c_str())});
-        send("oofs", {host::long_atom(0), host::long_atom(1)});
-        send("nlfs", {host::long_atom(0), host::long_atom(20)}); // vd~ only
-    }
-    ~Drone() { host::free_object(x); }
-
-    void send(const std::string& selector, const std::vector<t_atom>& args)
-    {
-        host::send(x, selector, args);
-    }
-    std::vector<float> mix() const
-    {
-        const float* v = host::outlet_vector(x, 0);
-        return std::vector<float>(v, v + kN);
-    }
-    bool sounds() const
-    {
-        for (float s : mix())
-            if (s != 0.0f)
-                return true;
-        return false;
-    }
-
-    t_object* x;
-};
-
 TEST(VanishedSounds, ADroneKeepsWhatItLoadedAndAFreshSelectionSaysWhyItCannot)
 {
     host::set_console_echo({});
-    host::add_bundle_path(VINDRASOL_BUNDLES_DIR);
     testsupport::TempFolder folder;
     for (const char* className : {"vd~", "vds~"})
     {
@@ -68,8 +30,8 @@ TEST(VanishedSounds, ADroneKeepsWhatItLoadedAndAFreshSelectionSaysWhyItCannot)
         const std::string copy = folder.file(std::string(className) + "copy.wav");
         for (const std::string& path : {deleted, cut, copy})
             ASSERT_TRUE(testsupport::writeWave(path, 44100, 1, testsupport::steady(0.5f)));
-        Drone gone(className, deleted), short_(className, cut), twin(className, copy);
-        host::dsp_start(44100, kN);
+        DroneBox gone(className, deleted), short_(className, cut), twin(className, copy);
+        host::dsp_start(44100, DroneBox::kN);
         host::dsp_tick();
 
         ASSERT_EQ(::unlink(deleted.c_str()), 0);
@@ -78,7 +40,7 @@ TEST(VanishedSounds, ADroneKeepsWhatItLoadedAndAFreshSelectionSaysWhyItCannot)
         for (int v = 0; v < 50; ++v)
         {
             host::dsp_tick();
-            same = same && gone.mix() == twin.mix() && short_.mix() == twin.mix();
+            same = same && gone.outlets() == twin.outlets() && short_.outlets() == twin.outlets();
         }
         EXPECT_TRUE(same);
         EXPECT_TRUE(twin.sounds());
@@ -92,7 +54,7 @@ TEST(VanishedSounds, ADroneKeepsWhatItLoadedAndAFreshSelectionSaysWhyItCannot)
         const std::string other =
             "::" + std::string(className[2] == 's' ? "shruti_low" : "tampura_low");
         host::console_clear();
-        for (Drone* d : {&gone, &short_})
+        for (DroneBox* d : {&gone, &short_})
             d->send("sffs", {host::long_atom(0), host::sym_atom(other.c_str())});
         host::dsp_tick();
         gone.send("sffs", {host::long_atom(0), host::sym_atom(deleted.c_str())});

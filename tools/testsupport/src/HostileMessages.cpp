@@ -272,7 +272,7 @@ Argument droneString(const std::string& object, const std::string& selector)
                            })};
 }
 
-Argument droneLevel(const std::string& object, const std::string& selector, double good)
+Argument levelArgument(const std::string& object, const std::string& selector, double good)
 {
     return {'f', host::float_atom(good),
             refusesNonFinite(
@@ -283,7 +283,7 @@ Argument droneLevel(const std::string& object, const std::string& selector, doub
                 })};
 }
 
-Argument droneGain(const std::string& object, const std::string& selector, double good)
+Argument gainArgument(const std::string& object, const std::string& selector, double good)
 {
     return {'f', host::float_atom(good),
             refusesInfinite(
@@ -291,6 +291,26 @@ Argument droneGain(const std::string& object, const std::string& selector, doubl
                     return format("%s: %s: gain %g is not a finite number", object.c_str(),
                                   selector.c_str(), v);
                 })};
+}
+
+std::vector<Message> droneMessages(const std::string& object, const std::string& goodSound)
+{
+    std::vector<Message> table = {
+        {"sffs",
+         {droneString(object, "sffs"),
+          {'s', host::sym_atom(goodSound.c_str()), refusesMissingSound()}}},
+        {"oofs", {droneString(object, "oofs"), whole(1)}},
+        {"ffs", {droneString(object, "ffs"), levelArgument(object, "ffs", 0.5)}},
+        {"ffa", {levelArgument(object, "ffa", 1.0)}},
+        {"q", {whole(2)}},
+        {"b", {whole(0)}},
+        {"state", {whole(0)}},
+    };
+    for (const char* own : {"nsfs", "ncfs", "ntfs"})
+        table.push_back({own, {droneString(object, own), whole(0)}});
+    for (const char* tuning : {"nsfg", "ncfg", "ntfg", "nsfgt", "ncfgt", "ntfgt"})
+        table.push_back({tuning, {whole(0)}});
+    return table;
 }
 
 std::vector<std::string> hostileTexts()

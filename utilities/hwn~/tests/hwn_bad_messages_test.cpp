@@ -22,11 +22,7 @@ std::vector<Message> messages(long mode)
         {"b", {whole(0)}},
         {"ins", {whole(1)}},
         {"opt", {whole(mode)}},
-        {"cg",
-         {whole(0),
-          {'f', host::float_atom(0.292893),
-           refusesInfinite([](double v)
-                           { return format("hwn~: cg: gain %g is not a finite number", v); })}}},
+        {"cg", {whole(0), gainArgument("hwn~", "cg", 0.292893)}},
         {"sp",
          {{'l', host::long_atom(4),
            refusesOutside(1, LONG_MAX,
@@ -46,8 +42,7 @@ TEST(HwnBadMessages, EachMessageRefusesWhatItMustAndThePannerPansOn)
     hwn.feed(0, 0.5f);
     hwn.feed(1, 0.25f);
     hwn.feed(2, 2.0f);
-    for (int k = 0; k < 4; ++k)
-        host::probe_outlet(hwn.x, k);
+    hwn.probe(4);
     hwn.send("b 0");
     host::dsp_start(44100, utilitytest::kVector);
     for (long mode : {0, 2})

@@ -21,8 +21,7 @@ TEST(HwnThreads, PanChangesFromThreeThreadsReachTheAudioThreadWhole)
     hwn.feed(0, 0.5f);
     hwn.feed(1, 0.25f);
     hwn.feed(2, 2.0f);
-    for (int k = 0; k < 4; ++k)
-        host::probe_outlet(hwn.x, k);
+    hwn.probe(4);
     hwn.sendAll({"b 0", "opt 2", "sp 10 5"});
     host::dsp_start(44100, kVector);
     host::dsp_tick();

@@ -25,11 +25,7 @@ Argument numbered(const char* selector, long high, const char* what)
 }
 
 const std::vector<Message> kMessages = {
-    {"fader",
-     {numbered("fader", 6, ""),
-      {'f', host::float_atom(1.0),
-       refusesNonFinite([](double v)
-                        { return format("vdm~: fader: level %g is not a finite number", v); })}}},
+    {"fader", {numbered("fader", 6, ""), levelArgument("vdm~", "fader", 1.0)}},
     {"spat", {numbered("spat", 5, "track "), whole(2)}},
     {"on", {numbered("on", 6, ""), whole(1)}},
     {"clearpeaks", {}},
@@ -42,8 +38,7 @@ TEST(VdmBadMessages, EachMessageRefusesWhatItMustAndTheMixerMixesOn)
     utilitytest::PluginBox vdm("vdm~");
     for (int i = 0; i < 24; ++i)
         vdm.feed(i, 0.5f);
-    for (int k = 0; k < 4; ++k)
-        host::probe_outlet(vdm.x, k);
+    vdm.probe(4);
     vdm.sendAll({"on 6 1", "fader 6 1", "on 0 1", "fader 0 1"});
     host::dsp_start(44100, utilitytest::kVector);
     EXPECT_THAT(sendHostile("vdm~", vdm.x, kMessages), testing::IsEmpty());

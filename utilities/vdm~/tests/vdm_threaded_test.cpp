@@ -23,8 +23,7 @@ TEST(VdmThreads, FadersAndSwitchesFromThreeThreadsReachAVectorWhole)
     vdm.feed(3, 0.0f);
     vdm.feed(4, 0.25f);
     vdm.feed(5, 0.25f);
-    for (int k = 0; k < 4; ++k)
-        host::probe_outlet(vdm.x, k);
+    vdm.probe(4);
     vdm.sendAll({"on 6 1", "fader 6 1", "on 0 1", "fader 0 1", "fader 1 1"});
     host::dsp_start(44100, utilitytest::kVector);
 

@@ -27,8 +27,7 @@ TEST(ZbBadMessages, EveryValueIsTakenAndTheMetronomeCountsOn)
 {
     host::set_console_echo({});
     utilitytest::PluginBox zb("zb~");
-    for (int k = 0; k < 5; ++k)
-        host::probe_outlet(zb.x, k);
+    zb.probe(5);
     zb.sendAll({"onOff 1", "tempo 600"});
     host::dsp_start(44100, utilitytest::kVector);
     EXPECT_THAT(sendHostile("zb~", zb.x, kMessages), testing::IsEmpty());

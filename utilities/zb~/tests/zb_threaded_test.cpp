@@ -18,8 +18,7 @@ TEST(ZbThreads, TempoBarAndSwitchesFromThreeThreadsWhileItClicks)
 {
     host::set_console_echo({});
     utilitytest::PluginBox zb("zb~");
-    for (int k = 0; k < 5; ++k)
-        host::probe_outlet(zb.x, k);
+    zb.probe(5);
     host::dsp_start(44100, kVector);
     zb.send("onOff 1");
 

@@ -55,11 +55,14 @@ Refusal refusesInfinite(std::function<std::string(double)> text);
 // A drone's sound name that does not load: the reader's line, then the string's.
 Refusal refusesMissingSound();
 
-// The drones' own arguments: a string number (0 to 4), a finite level, a gain that
-// is not infinite.
+// A level, refused when NaN or infinite with "OBJECT: SELECTOR: level V is not a
+// finite number"; a gain, refused so only when infinite.
+Argument levelArgument(const std::string& object, const std::string& selector, double good);
+Argument gainArgument(const std::string& object, const std::string& selector, double good);
+// A drone's string number, 0 to 4: "OBJECT: SELECTOR: no string K" for any other.
 Argument droneString(const std::string& object, const std::string& selector);
-Argument droneLevel(const std::string& object, const std::string& selector, double good);
-Argument droneGain(const std::string& object, const std::string& selector, double good);
+// The messages both drones take: sounds, switches, levels, tuning, quality, bypass.
+std::vector<Message> droneMessages(const std::string& object, const std::string& goodSound);
 
 // Sends every message of the table to x (of class className), each argument in turn
 // in every hostile form, the others good; then with no arguments (the first argument
