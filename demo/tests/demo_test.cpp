@@ -1,4 +1,5 @@
-// The demo plays in stereo, and a seeded render can be made again byte for byte.
+// The demo plays in stereo, a seeded render can be made again byte for byte, and the
+// metronome counts the tabla's beats as they fall.
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
@@ -25,12 +26,14 @@ std::string slurp(const std::string& path)
 class Demo : public ::testing::Test
 {
 protected:
-    // Renders the first seconds of the demo, which reach every string.
-    int render(const std::string& name, const std::string& options)
+    // Renders the first seconds of the demo, which reach every string; what print
+    // writes goes to NAME.out.
+    int render(const std::string& name, const std::string& options,
+               const std::string& patch = std::string(VINDRASOL_SOURCE_DIR) + "/demo/demo.patch")
     {
-        const std::string command = std::string(HOSTRUN) + " " + VINDRASOL_SOURCE_DIR +
-                                    "/demo/demo.patch -t 4 -o " + dir + "/" + name + " " + options +
-                                    " 2>" + dir + "/" + name + ".err";
+        const std::string command = std::string(HOSTRUN) + " " + patch + " -t 4 -o " + dir + "/" +
+                                    name + " " + options + " >" + dir + "/" + name + ".out 2>" +
+                                    dir + "/" + name + ".err";
         return WEXITSTATUS(std::system(command.c_str()));
     }
 
@@ -45,8 +48,13 @@ TEST_F(Demo, ASeededRenderIsStereoAndRepeatsByteForByte)
     const std::string a = slurp(dir + "/a.wav");
     EXPECT_EQ(a, slurp(dir + "/b.wav"));
 
+    // The drones alone, the tabla and the metronome in the middle muted.
+    const std::string drones = dir + "/drones.patch";
+    std::ofstream(drones) << slurp(std::string(VINDRASOL_SOURCE_DIR) + "/demo/demo.patch")
+                          << "mute 0 tabla 1\nmute 0 clicks 1\n";
+    ASSERT_EQ(render("c.wav", "--seed 7", drones), 0);
     SF_INFO info{};
-    SNDFILE* f = sf_open((dir + "/a.wav").c_str(), SFM_READ, &info);
+    SNDFILE* f = sf_open((dir + "/c.wav").c_str(), SFM_READ, &info);
     ASSERT_NE(f, nullptr);
     ASSERT_EQ(info.channels, 2);
     std::vector<float> s(static_cast<std::size_t>(info.frames) * 2);
@@ -64,6 +72,29 @@ TEST_F(Demo, ASeededRenderIsStereoAndRepeatsByteForByte)
     };
     EXPECT_GT(energy(0, half, 0), 1.5 * energy(0, half, 1));
     EXPECT_GT(energy(half, s.size(), 1), energy(half, s.size(), 0));
+}
+
+TEST_F(Demo, TheMetronomeCountsTheTablasBeatsInTheSameVector)
+{
+    ASSERT_EQ(render("t.wav", "--timestamps"), 0) << slurp(dir + "/t.wav.err");
+    // "@V tabla: beat N LABEL" and "@V metronome: int N", V the vectors run.
+    std::istringstream lines(slurp(dir + "/t.wav.out"));
+    std::vector<std::string> beats, clicks;
+    for (std::string line; std::getline(lines, line);)
+    {
+        std::istringstream words(line);
+        std::string vector, who, what, number;
+        words >> vector >> who >> what >> number;
+        if (who == "tabla:" && what == "beat")
+            beats.push_back(vector + " " + number);
+        else if (who == "metronome:")
+            clicks.push_back(vector + " " + number);
+    }
+    // Four seconds at 100 bpm: beats 1 to 7; the metronome's first click, at beat 1,
+    // is not counted.
+    ASSERT_EQ(beats.size(), 7u);
+    EXPECT_EQ(beats[0].substr(beats[0].find(' ')), " 1");
+    EXPECT_EQ(clicks, std::vector<std::string>(beats.begin() + 1, beats.end()));
 }
 
 } // namespace
