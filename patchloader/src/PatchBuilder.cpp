@@ -10,8 +10,6 @@
 #include "structtext/StructFileReaderDriver.h"
 #include "structtext/_fdvs.h"
 #include "structtext/_fdvt.h"
-#include "structtext/_fdvts.h"
-#include "structtext/strutil.h"
 
 namespace
 {
@@ -201,24 +199,6 @@ void restoreValue(const _fdvs* value, const std::vector<t_object*>& places)
     object_setvalueof(box, 1, &a);
 }
 
-// The tree holds the deciphered text too: its names and texts are wiped before it goes.
-void wipeTree(_fdv* field)
-{
-    if (field == nullptr)
-        return;
-    if (field->name != nullptr)
-        secureZero(field->name, std::strlen(field->name));
-    if (field->isStruct())
-        for (_fdv* child : children(static_cast<_fdvs*>(field)))
-            wipeTree(child);
-    else if (field->isTerminal() && static_cast<_fdvt*>(field)->isString())
-    {
-        char* text = static_cast<_fdvts*>(field)->text;
-        if (text != nullptr)
-            secureZero(text, std::strlen(text));
-    }
-}
-
 } // namespace
 
 _strdz* lRe(t_object* owner, const _strd* name)
@@ -246,8 +226,7 @@ void dMp(t_object* owner, _strd* plaintext)
     _fdv* tree = driver.parse_string(std::string_view(copy), "anything") ? driver.result : nullptr;
     wipeAndFree(copy, length + 1);
     buildPatch(getPatcher(owner), tree);
-    wipeTree(tree);
-    delete tree;
+    delete tree; // its nodes wipe their names and texts
 }
 
 t_object* getPatcher(t_object* owner)

@@ -40,13 +40,12 @@ _strdz* findResource(_grlist* store, const _strd& name, long offset)
             return nullptr;
         const std::uint32_t text = readStoreLength(data + at + 4 + n);
         const std::uint64_t payload = readStoreLength(data + at + 8 + n);
-        if (at + 12 + n + payload > size)
-            return nullptr;
+        const std::uint64_t next = at + 12 + n + payload;
         if (n == static_cast<std::uint64_t>(name.length) &&
             std::memcmp(data + at + 4, name.bytes, n) == 0)
-            return new _strdz(data + at + 12 + n, static_cast<int>(payload),
-                              static_cast<std::int32_t>(text));
-        const std::uint64_t next = at + 12 + n + payload;
+            return next <= size ? new _strdz(data + at + 12 + n, static_cast<int>(payload),
+                                             static_cast<std::int32_t>(text))
+                                : nullptr;
         if (next + 4 > size)
         {
             std::printf("data buffer error %llu>%d\n", static_cast<unsigned long long>(next + 4),

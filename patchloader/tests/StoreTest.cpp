@@ -119,6 +119,8 @@ TEST_F(Store, RecordsThatReachPastTheEndAreNotRead)
     writeStoreLength(longPayload.data() + 9, 0xFFFFFFFFu);
     appendEnd(longPayload);
     expect(longPayload, {"a", false, "", 0, ""});
+    // Passed over, its payload is not read: the next record's place overruns.
+    expect(longPayload, {"b", false, "", 0, "data buffer error 4294967312>24\n"});
     expect(Bytes(3, 0), {"a", false, "", 0, ""});
 }
 

@@ -96,6 +96,20 @@ TEST_F(StoredPatch, AWrongKeyBuildsNothing)
               "patcher\n  box 0: tolvexbox " + args[0] + " " + args[1] + " " + args[2] + "\n");
 }
 
+TEST_F(StoredPatch, TheWriterSaysWhyItRefusesADescription)
+{
+    const std::string description = temp.file("bad.txt");
+    const std::string key = temp.file("key");
+    std::ofstream(description) << "d { b { s = \"print\" } x = 12ab }\n";
+    std::ofstream(key) << "a demo key\n";
+    const std::string command = std::string(PATCHSTORE) + " write " + temp.file("store") + " " +
+                                key + " d=" + description + " 2>" + temp.file("err");
+    EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), 1);
+    EXPECT_NE(slurp(temp.file("err")).find("Illegal symbol at " + description + ":1.26-29"),
+              std::string::npos)
+        << slurp(temp.file("err"));
+}
+
 TEST_F(StoredPatch, ThePlugInHoldsNoPlaintext)
 {
     const std::string module = slurp(TOLVEXBOX_MODULE);

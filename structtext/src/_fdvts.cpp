@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "structtext/ExportContext.h"
+#include "structtext/strutil.h"
 
 _fdvts::_fdvts(const char* name, const char* text)
     : _fdvt(name), text(text != nullptr ? strdup(text) : nullptr)
@@ -13,7 +14,7 @@ _fdvts::_fdvts(const char* name, const char* text)
 
 _fdvts::~_fdvts()
 {
-    std::free(text);
+    wipeAndFreeText(text);
     text = nullptr;
 }
 

@@ -76,3 +76,10 @@ void secureZero(void* p, std::size_t n)
     if (p != nullptr)
         explicit_bzero(p, n);
 }
+
+void wipeAndFreeText(char* text)
+{
+    if (text != nullptr)
+        secureZero(text, std::strlen(text));
+    std::free(text);
+}

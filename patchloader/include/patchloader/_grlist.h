@@ -24,7 +24,7 @@ _grlist* _grlistd();
 // A copy of the payload of the record named name (same length, same bytes), searched
 // from offset, with the record's U; null when there is none, or when a record would
 // reach past the end of the store (after "data buffer error %d>%d\n" on standard
-// output when the next record's length would).
+// output when a record passed over leaves no room for the next one's length).
 _strdz* findResource(_grlist* store, const _strd& name, long offset);
 
 // The bytes one unit of a store's size byte stands for.

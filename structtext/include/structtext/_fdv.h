@@ -7,7 +7,8 @@
 // Its only data is the owned copy of its name (null allowed) that it inherits. The
 // kinds are told apart by the tests below and the typed getters of _fdvt, so writers
 // of trees can walk any tree through the public fields without knowing the reader.
-// Every node can write itself back as struct text (exportAsFieldValue).
+// Every node can write itself back as struct text (exportAsFieldValue). Names and texts
+// are wiped as their nodes go: a tree may hold deciphered text.
 class _fdv : public NamedObj, public ExportAsFieldValueCapable
 {
 public:

@@ -16,3 +16,5 @@ void XAssert_hard(bool condition, const char* expression, const char* file, int 
 // Overwrites n bytes with zeros in a way the compiler may not drop, for memory that
 // held deciphered or decoded text before it is freed.
 void secureZero(void* p, std::size_t n);
+// Wipes a NUL-ended text up to its NUL, then frees it (a malloc block); null is allowed.
+void wipeAndFreeText(char* text);

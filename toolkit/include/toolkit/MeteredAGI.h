@@ -4,18 +4,10 @@
 
 #include <cstdint>
 
+#include "toolkit/OutputRouting.h"
 #include "toolkit/PeakManager.h"
 #include "toolkit/SharedRecord.h"
 #include "toolkit/SharedValue.h"
-
-// The gains the "sp" and "cg" messages set; the audio thread takes them up whole at
-// its next vector, so that a vector never mixes an old pan with a new one.
-struct OutputRouting
-{
-    float stereoMatrix[4] = {1.0f, 0.0f, 0.0f, 1.0f}; // left = m0 L + m2 R, right = m3 R + m1 L
-    float monoGains[2] = {0.707107f, 0.707107f};      // a mono mix on two outputs: left, right
-    float channelGains[4] = {0.292893f, 0.292893f, 0.292893f, 0.292893f}; // four outputs
-};
 
 class MeteredAGI : public PeakManager
 {

@@ -57,7 +57,8 @@ bool writeFile(const std::string& path, const std::string& bytes)
     return static_cast<bool>(out.flush());
 }
 
-// A description that the plug-in would read only in part is refused here.
+// A description that the plug-in would read only in part is refused here; the reader's
+// errors reach standard error through the console's echo.
 bool readsCleanly(const std::string& text, const std::string& path)
 {
     host::console_clear();
@@ -144,7 +145,6 @@ int arguments(const std::vector<std::string>& args)
 
 int main(int argc, char** argv)
 {
-    host::set_console_echo({});
     const std::string command = argc > 1 ? argv[1] : "";
     const std::vector<std::string> args(argv + (argc > 1 ? 2 : 1), argv + argc);
     if (command == "write")

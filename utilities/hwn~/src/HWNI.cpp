@@ -25,7 +25,7 @@ bool HWNI::setStereoPan(long range, long position)
 {
     if (range <= 0)
         return false;
-    routing.change([&](HWNRouting& r)
+    routing.change([&](OutputRouting& r)
                    { applyStereoPan(range, position, r.monoGains, r.stereoMatrix); });
     return true;
 }
@@ -45,7 +45,7 @@ void HWNI::setQuadPosition(float x, float y)
         gains[k] = g > 0.0f ? g : 0.0f; // NaN too
     }
     routing.change(
-        [&](HWNRouting& r)
+        [&](OutputRouting& r)
         {
             for (int k = 0; k < 4; ++k)
                 r.channelGains[k] = gains[k];
@@ -56,7 +56,7 @@ void HWNI::setChannelGain(long k, float g)
 {
     if (k < 0 || k > 3)
         return;
-    routing.change([&](HWNRouting& r) { r.channelGains[k] = g > 0.0f ? g : 0.0f; });
+    routing.change([&](OutputRouting& r) { r.channelGains[k] = g > 0.0f ? g : 0.0f; });
 }
 
 int32_t HWNI::inputCountOf(float sample)
@@ -67,7 +67,7 @@ int32_t HWNI::inputCountOf(float sample)
 
 void HWNI::process(const float* in1, const float* in2, float* const out[4])
 {
-    const HWNRouting& r = routing.take();
+    const OutputRouting& r = routing.take();
     const long n = vectorSize;
     const int32_t inputs = inputCount;
     if (blank || inputs == 0)

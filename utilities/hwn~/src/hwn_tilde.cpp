@@ -4,13 +4,13 @@
 // integer outlets are never sent to).
 #include "hwn_tilde.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <new>
 
 #include "host/host.h"
 #include "hwn/HWNI.h"
 #include "toolkit/PeakMeter.h"
+#include "toolkit/Saturating.h"
 
 namespace
 {
@@ -68,7 +68,7 @@ void hwn_b(t_hwn* x, long flag)
 void hwn_ins(t_hwn* x, long n)
 {
     if (engine(x))
-        engine(x)->inputCount = static_cast<int32_t>(std::clamp<long>(n, INT32_MIN, INT32_MAX));
+        engine(x)->inputCount = saturateToInt32(n);
 }
 
 void hwn_opt(t_hwn* x, long mode)

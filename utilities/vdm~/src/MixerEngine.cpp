@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/vector_ops.h"
+#include "toolkit/Saturating.h"
 
 namespace
 {
@@ -23,16 +24,6 @@ void countChannels(MixerSettings& s)
             if (s.on[t] && s.modes[t] > c)
                 c = s.modes[t];
     s.modes[MixerEngine::kMaster] = c == 1 ? 2 : c;
-}
-
-int32_t meterInterval(float sampleRate)
-{
-    const float samples = 0.125f * sampleRate;
-    if (!(samples > 0.0f))
-        return 0;
-    if (samples >= 2147483648.0f)
-        return INT32_MAX;
-    return static_cast<int32_t>(samples);
 }
 
 } // namespace
@@ -87,7 +78,7 @@ void MixerEngine::startSignals(long n, float sampleRate, float* const in[kInputs
                                float* const out[4])
 {
     vectorSize = static_cast<int32_t>(n);
-    peakInterval = meterInterval(sampleRate);
+    peakInterval = truncateToCount(0.125f * sampleRate);
     sampleCounter = 0;
     for (int i = 0; i < kInputs; ++i)
         inputs[i] = in[i];
@@ -98,8 +89,7 @@ void MixerEngine::startSignals(long n, float sampleRate, float* const in[kInputs
 bool MixerEngine::process()
 {
     const MixerSettings& s = settings_.take();
-    const long counted = static_cast<long>(sampleCounter) + vectorSize;
-    sampleCounter = counted > INT32_MAX ? INT32_MAX : static_cast<int32_t>(counted);
+    sampleCounter = saturateToInt32(static_cast<long>(sampleCounter) + vectorSize);
 
     // The first track to reach an output writes it, later ones add to it; outputs
     // that no track reached are cleared.

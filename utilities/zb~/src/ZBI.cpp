@@ -3,14 +3,10 @@
 #include <algorithm>
 
 #include "platform/vector_ops.h"
+#include "toolkit/Saturating.h"
 
 namespace
 {
-
-int32_t toInt32(long v)
-{
-    return static_cast<int32_t>(std::clamp<long>(v, INT32_MIN, INT32_MAX));
-}
 
 // A restart request: pending, the on switch and the beat it counts from.
 const uint64_t kPending = uint64_t{1} << 63;
@@ -39,12 +35,7 @@ void ZBI::setVectorSize(int n)
 
 void ZBI::setSampleRate(float sampleRate)
 {
-    int32_t sr = 0;
-    if (sampleRate >= 2147483648.0f)
-        sr = INT32_MAX;
-    else if (sampleRate > 0.0f)
-        sr = static_cast<int32_t>(sampleRate);
-    state.sampleRate = sr;
+    state.sampleRate = truncateToCount(sampleRate);
     state.rebuild = true;
     updatePeriod();
 }
@@ -71,7 +62,7 @@ void ZBI::setTempo(long bpm)
 
 void ZBI::setBeats(long n)
 {
-    state.beats = toInt32(n);
+    state.beats = saturateToInt32(n);
 }
 
 void ZBI::setOnOff(bool on)

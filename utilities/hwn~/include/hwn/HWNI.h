@@ -5,18 +5,10 @@
 
 #include <cstdint>
 
+#include "toolkit/OutputRouting.h"
 #include "toolkit/PeakManager.h"
 #include "toolkit/SharedRecord.h"
 #include "toolkit/SharedValue.h"
-
-// The gains the messages set; the audio thread takes them up whole at its next vector.
-struct HWNRouting
-{
-    float stereoMatrix[4] = {1.0f, 0.0f, 0.0f,
-                             1.0f};              // out1 = in1 m0 + in2 m2, out2 = in2 m3 + in1 m1
-    float monoGains[2] = {0.707107f, 0.707107f}; // one input: left, right
-    float channelGains[4] = {0.292893f, 0.292893f, 0.292893f, 0.292893f}; // speakers 1-4
-};
 
 class HWNI : public PeakManager
 {
@@ -51,7 +43,7 @@ public:
 
     SharedValue<bool> blank{true};
     SharedValue<int32_t> inputCount{0};
-    SharedRecord<HWNRouting> routing;
+    SharedRecord<OutputRouting> routing;
     int32_t vectorSize = 0;
     float* tempBuffers[2] = {nullptr, nullptr};
     SharedValue<int16_t> outputMode{0}; // 2: stereo; anything else: the four speakers
