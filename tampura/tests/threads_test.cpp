@@ -262,4 +262,53 @@ TEST(TampuraThreads, ThreeMessageThreadsOnOneObject)
     EXPECT_EQ(r.broken, 0) << "of " << r.vectors << " vectors";
 }
 
+// Sounds swapped while the signals stop and start again and the object is muted and
+// unmuted: samples let go meanwhile are freed at once, and nothing reads them before
+// the strings take up their new sounds.
+TEST(TampuraThreads, SwapsWhileTheSignalsRestartAndTheObjectIsMuted)
+{
+    testsupport::TempFolder folder;
+    const std::string sounds[2] = {folder.file("a.wav"), folder.file("b.wav")};
+    for (int s = 0; s < 2; ++s)
+        ASSERT_TRUE(testsupport::writeWave(sounds[s], 1000, 1, testsupport::steady(kSounds[s])));
+    Vd vd;
+    for (long k = 0; k < 3; ++k)
+    {
+        host::send(vd.x, "oofs", {host::long_atom(k), host::long_atom(1)});
+        host::send(vd.x, "nlfs", {host::long_atom(k), host::long_atom(10)});
+    }
+    host::dsp_start(44100, kN);
+
+    auto sender = [&](long k)
+    {
+        return [&, k]
+        {
+            for (int i = 0; i < 3000; ++i)
+                host::send(vd.x, "sffs",
+                           {host::long_atom(k), host::sym_atom(sounds[i % 2].c_str())});
+        };
+    };
+    long vector = 0;
+    const testsupport::Rendered r =
+        testsupport::renderWhileSending({sender(0), sender(1), sender(2)},
+                                        [&]
+                                        {
+                                            ++vector;
+                                            if (vector % 37 == 0)
+                                            {
+                                                host::dsp_stop();
+                                                host::dsp_start(44100, kN);
+                                            }
+                                            if (vector % 11 == 0)
+                                                host::set_disabled(vd.x, vector % 22 == 0);
+                                            host::dsp_tick();
+                                            for (const float* out : vd.outlets())
+                                                for (int i = 0; i < kN; ++i)
+                                                    if (!(out[i] >= -1.0f && out[i] <= 1.0f))
+                                                        return false;
+                                            return true;
+                                        });
+    EXPECT_EQ(r.broken, 0) << "of " << r.vectors << " vectors";
+}
+
 } // namespace
