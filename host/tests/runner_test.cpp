@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <testsupport/SmallFileSystem.h>
 
 #include <fcntl.h>
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -69,40 +68,6 @@ protected:
 
     std::string dir;
 };
-
-bool writeText(const char* path, const std::string& text)
-{
-    const int fd = ::open(path, O_WRONLY);
-    const bool written =
-        fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    if (fd >= 0)
-        ::close(fd);
-    return written;
-}
-
-// Mounts a small file system of this process's own on folder, in a mount namespace
-// of its own (and a user namespace of its own where it is not privileged), so that
-// the mount goes with the process and the runners it starts see it. False where the
-// machine allows none.
-bool mountSmallFileSystem(const std::string& folder, bool readOnly)
-{
-    static const bool apart = []
-    {
-        if (::unshare(CLONE_NEWNS) != 0)
-        {
-            const std::string uid = std::to_string(::getuid()), gid = std::to_string(::getgid());
-            if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 ||
-                !writeText("/proc/self/setgroups", "deny") ||
-                !writeText("/proc/self/uid_map", "0 " + uid + " 1") ||
-                !writeText("/proc/self/gid_map", "0 " + gid + " 1"))
-                return false;
-        }
-        return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-    }();
-    ::mkdir(folder.c_str(), 0755);
-    return apart &&
-           ::mount("tmpfs", folder.c_str(), "tmpfs", readOnly ? MS_RDONLY : 0, "size=16k") == 0;
-}
 
 } // namespace
 
@@ -212,9 +177,10 @@ TEST_F(Runner, AFileThatCannotBeWrittenWhollyFails)
 TEST_F(Runner, AFullDiskOrAReadOnlyTargetFailsTheRenderWithTheReason)
 {
     const std::string patch = "object t hosttest~\nobject d dac~ 1\nconnect t 0 d 0\n";
-    const std::string full = dir + "/full", readOnly = dir + "/read-only";
+    const testsupport::SmallFileSystem fullDisk(16384), readOnlyDisk(16384, true);
+    const std::string full = fullDisk.path(), readOnly = readOnlyDisk.path();
     std::string fullReason = "No space left on device.", readOnlyReason = "Read-only file system.";
-    const bool mounted = mountSmallFileSystem(full, false) && mountSmallFileSystem(readOnly, true);
+    const bool mounted = fullDisk.mounted() && readOnlyDisk.mounted();
     if (!mounted)
     {
         ::symlink("/dev/full", (full + "/out.wav").c_str());
@@ -245,11 +211,6 @@ TEST_F(Runner, AFullDiskOrAReadOnlyTargetFailsTheRenderWithTheReason)
                   .find("hostrun: cannot write standard output: No space left on "
                         "device"),
               std::string::npos);
-    if (mounted)
-    {
-        ::umount(full.c_str());
-        ::umount(readOnly.c_str());
-    }
 }
 
 TEST_F(Runner, MalformedPatchesStopBeforeRendering)

@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include "LooperFixture.h"
-#include "SmallFileSystem.h"
 #include "looper/BufferWriter.h"
+#include <testsupport/SmallFileSystem.h>
 
 using namespace looper_test;
 using testing::ElementsAre;
@@ -336,7 +336,7 @@ TEST_F(DiskWriter, WriteCutShortWithinAFrameKeepsWholeFramesOnly)
 // A real file system that fills up within a frame.
 TEST_F(DiskWriter, FullDiskEndsTheFileOnTheLastFrameCounted)
 {
-    SmallFileSystem disk(16384);
+    testsupport::SmallFileSystem disk(16384);
     if (!disk.mounted())
         GTEST_SKIP() << "this machine gives a test no file system of its own";
     const std::string full = disk.file("track.pcm");
@@ -376,7 +376,7 @@ TEST_F(DiskWriter, FullDeviceTakesNoFrame)
 
 TEST_F(DiskWriter, ReadOnlyFileSystemRefusesTheOpen)
 {
-    SmallFileSystem disk(16384);
+    testsupport::SmallFileSystem disk(16384);
     if (!disk.mounted())
         GTEST_SKIP() << "this machine gives a test no file system of its own";
     const std::string locked = disk.file("track.pcm");
