@@ -1,6 +1,6 @@
 // The generators as a fraction of real time: vd~ and vds~ through the host layer,
-// each with its strings sounding, and the demo patch played by hostrun from start
-// to end, with and without a file to write.
+// each with its strings sounding, and the drone ensemble and the demo patch played
+// by hostrun from start to end, with and without a file to write.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -51,14 +51,15 @@ Case hostCase(const std::string& name, t_object* x, const std::vector<t_object*>
     return c;
 }
 
-// One play of the demo patch; the time is per second of sound.
-Case demoCase(bool toFile, const std::string& output)
+// One play of a patch by hostrun; the time is per second of sound.
+Case patchCase(const std::string& name, const std::string& patch, bool toFile,
+               const std::string& output)
 {
     Case c;
-    c.name = toFile ? "demo, to a file" : "demo, no file";
+    c.name = name + (toFile ? ", to a file" : ", no file");
     c.run = [=](long count)
     {
-        std::vector<std::string> args = {VINDRASOL_HOSTRUN, VINDRASOL_DEMO_PATCH, "-t", "30"};
+        std::vector<std::string> args = {VINDRASOL_HOSTRUN, patch, "-t", "30"};
         if (toFile)
             args.insert(args.end(), {"-o", output});
         std::vector<char*> argv;
@@ -147,17 +148,26 @@ void realtimeBench(Summary& summary)
     if (!mkdtemp(folder))
         return;
     const std::string output = std::string(folder) + "/demo.wav";
-    std::vector<Case> demo = {demoCase(false, output), demoCase(true, output)};
-    interleave({&demo[0], &demo[1]}, 7, 0.0);
+    // The drone ensemble alone, and the whole demo with its tabla, metronome, mixer
+    // and panner.
+    std::vector<Case> demo = {patchCase("drones", VINDRASOL_ENSEMBLE_PATCH, false, output),
+                              patchCase("drones", VINDRASOL_ENSEMBLE_PATCH, true, output),
+                              patchCase("demo", VINDRASOL_DEMO_PATCH, false, output),
+                              patchCase("demo", VINDRASOL_DEMO_PATCH, true, output)};
+    interleave({&demo[0], &demo[1], &demo[2], &demo[3]}, 7, 0.0);
     unlink(output.c_str());
     rmdir(folder);
-    std::printf("\nthe demo patch, %.0f s played by hostrun from start to end\n", kDemoSeconds);
+    std::printf("\npatches, %.0f s played by hostrun from start to end\n", kDemoSeconds);
     for (const Case& c : demo)
-        std::printf("%-16s %8.1f ms %8.0f x real time\n", c.name.c_str(),
+        std::printf("%-20s %8.1f ms %8.0f x real time\n", c.name.c_str(),
                     c.median() * kDemoSeconds * 1e3, 1.0 / c.median());
-    summary.atLeast("the demo without an output file, times real time", 1.0 / demo[0].median(), 450,
+    summary.note("the drone ensemble without an output file, times real time",
+                 1.0 / demo[0].median(), "x");
+    summary.note("the drone ensemble with an output file, times real time", 1.0 / demo[1].median(),
+                 "x");
+    summary.atLeast("the demo without an output file, times real time", 1.0 / demo[2].median(), 450,
                     "x");
-    summary.atLeast("the demo with an output file, times real time", 1.0 / demo[1].median(), 350,
+    summary.atLeast("the demo with an output file, times real time", 1.0 / demo[3].median(), 350,
                     "x");
 }
 

@@ -65,6 +65,15 @@ bool take_seed(Options& o, const char* value)
     return true;
 }
 
+bool take_threads(Options& o, const char* value)
+{
+    long n;
+    if (!parse_whole(value, n) || n < 1 || n > 64)
+        return false;
+    o.threads = static_cast<int>(n);
+    return true;
+}
+
 bool take_bundles(Options& o, const char* value)
 {
     o.bundles.push_back(value);
@@ -119,6 +128,11 @@ const OptionSpec kOptions[] = {
      "print the patch once it is built, boxes that objects made in it included\n"
      "(a stored patch's), to standard output",
      take_print_patch},
+    {"--threads", nullptr, "N", "a whole number from 1 to 64",
+     "play as a live host does: the timed messages go out from N message threads\n"
+     "while vectors render, and the scheduler runs on a thread of its own; messages\n"
+     "due at the same vector may then arrive in any order (default: all on one thread)",
+     take_threads},
     {"--bundles", nullptr, "DIR", "a folder", "look for plug-in bundles in DIR too (repeatable)",
      take_bundles},
     {"--help", "-h", nullptr, nullptr, "print this help and exit", take_help},

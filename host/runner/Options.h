@@ -19,6 +19,7 @@ struct Options
     bool timestamps = false;
     bool strict = false;
     bool print_patch = false;
+    int threads = 0; // message threads of their own; 0: messages and scheduler inline
     bool help = false;
     std::vector<std::string> bundles;
 };

@@ -7,10 +7,12 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "MessageThreads.h"
 #include "Options.h"
 #include "PatchFile.h"
 #include "PrintPatch.h"
@@ -252,9 +254,21 @@ int main(int argc, char** argv)
     std::vector<float> batch(writing ? static_cast<std::size_t>(batch_frames * channels) : 0);
     long batched = 0;
     long long last_second = -1;
+    std::unique_ptr<MessageThreads> threads;
+    if (options.threads > 0)
+    {
+        std::vector<long long> due;
+        for (std::size_t i = next; i < builder.events.size(); ++i)
+            due.push_back(builder.events[i].sample);
+        threads.reset(new MessageThreads(options.threads, due,
+                                         [&builder, next](std::size_t i)
+                                         { deliver(builder.events[next + i]); }));
+    }
     for (long long first = 0; first < total; first += n)
     {
-        while (next < builder.events.size() && builder.events[next].sample <= first)
+        if (threads)
+            threads->release(first);
+        while (!threads && next < builder.events.size() && builder.events[next].sample <= first)
             deliver(builder.events[next++]);
         host::dsp_tick();
         const long count = static_cast<long>(std::min<long long>(n, total - first));
@@ -279,7 +293,8 @@ int main(int argc, char** argv)
                 batched = 0;
             }
         }
-        host::run_scheduler();
+        if (!threads)
+            host::run_scheduler();
         const long long second = (first + count) / static_cast<long long>(options.rate);
         if (progress && second != last_second)
         {
@@ -287,6 +302,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "\rhostrun: %lld / %.0f s", second, options.seconds);
         }
     }
+    threads.reset();
     if (progress)
         std::fprintf(stderr, "\n");
     if (writing && !output.close())

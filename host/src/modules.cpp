@@ -138,6 +138,10 @@ t_class* find_class(const std::string& name)
     root_patcher(); // the built-in classes exist from here on
     if (t_class* c = host_internal::registered_class(name))
         return c;
+    // A class name is a bundle's name, never a path: a patch cannot reach outside
+    // the bundle folders.
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
+        return nullptr;
     Modules& m = modules();
     std::lock_guard<std::recursive_mutex> lock(m.mutex);
     for (const std::string& path : m.paths)

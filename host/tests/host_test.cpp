@@ -311,6 +311,18 @@ TEST_F(Host, MissingBundlesAreClearErrors)
     EXPECT_EQ(last_error(), "nosuch~: no such object");
 }
 
+TEST_F(Host, AClassNameIsNeverAPath)
+{
+    // Each would name the twin's module file from inside a bundle folder.
+    for (const char* name : {"./hosttwin", "hosttest~/../hosttwin", "../bundles/hosttwin"})
+    {
+        EXPECT_EQ(host::new_object(name), nullptr) << name;
+        EXPECT_EQ(last_error(), std::string(name) + ": no such object");
+    }
+    EXPECT_EQ(platform::bundle_with_identifier("org.vindrasol.test.hosttwin"), nullptr)
+        << "no module was loaded";
+}
+
 TEST_F(Host, ConsoleKeepsFormattedTextAndKind)
 {
     post("%s", "100% plain");

@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -64,6 +69,40 @@ protected:
 
     std::string dir;
 };
+
+bool writeText(const char* path, const std::string& text)
+{
+    const int fd = ::open(path, O_WRONLY);
+    const bool written =
+        fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    if (fd >= 0)
+        ::close(fd);
+    return written;
+}
+
+// Mounts a small file system of this process's own on folder, in a mount namespace
+// of its own (and a user namespace of its own where it is not privileged), so that
+// the mount goes with the process and the runners it starts see it. False where the
+// machine allows none.
+bool mountSmallFileSystem(const std::string& folder, bool readOnly)
+{
+    static const bool apart = []
+    {
+        if (::unshare(CLONE_NEWNS) != 0)
+        {
+            const std::string uid = std::to_string(::getuid()), gid = std::to_string(::getgid());
+            if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 ||
+                !writeText("/proc/self/setgroups", "deny") ||
+                !writeText("/proc/self/uid_map", "0 " + uid + " 1") ||
+                !writeText("/proc/self/gid_map", "0 " + gid + " 1"))
+                return false;
+        }
+        return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    }();
+    ::mkdir(folder.c_str(), 0755);
+    return apart &&
+           ::mount("tmpfs", folder.c_str(), "tmpfs", readOnly ? MS_RDONLY : 0, "size=16k") == 0;
+}
 
 } // namespace
 
@@ -165,6 +204,54 @@ TEST_F(Runner, AFileThatCannotBeWrittenWhollyFails)
               std::string::npos);
 }
 
+// A full disk, a read-only folder and a full standard output each stop the runner
+// with the system's reason and status 1: a render is never reported as written when
+// it was not. The disk and the folder are small file systems where the machine
+// allows them; else /dev/full stands for the full disk, and a folder without write
+// permission for the read-only one (which root cannot be kept out of).
+TEST_F(Runner, AFullDiskOrAReadOnlyTargetFailsTheRenderWithTheReason)
+{
+    const std::string patch = "object t hosttest~\nobject d dac~ 1\nconnect t 0 d 0\n";
+    const std::string full = dir + "/full", readOnly = dir + "/read-only";
+    std::string fullReason = "No space left on device.", readOnlyReason = "Read-only file system.";
+    const bool mounted = mountSmallFileSystem(full, false) && mountSmallFileSystem(readOnly, true);
+    if (!mounted)
+    {
+        ::symlink("/dev/full", (full + "/out.wav").c_str());
+        ::chmod(readOnly.c_str(), 0555);
+        readOnlyReason = "Permission denied.";
+    }
+    struct Case
+    {
+        std::string target;
+        std::string reason;
+    } cases[] = {{full + "/out.wav", fullReason}, {readOnly + "/out.wav", readOnlyReason}};
+    for (const Case& c : cases)
+    {
+        if (!mounted && c.reason == "Permission denied." && ::geteuid() == 0)
+            continue;
+        Outcome r = run(patch, "-t 5 -o " + c.target);
+        EXPECT_EQ(r.status, 1) << c.target;
+        EXPECT_NE(r.err.find("hostrun: cannot write " + c.target + ": System error : " + c.reason),
+                  std::string::npos)
+            << r.err;
+        EXPECT_EQ(r.err.find("the patch produced"), std::string::npos) << r.err;
+    }
+    // Standard output full: the render made aside cannot be copied out.
+    const std::string command = std::string(HOSTRUN) + " " + dir + "/test.patch --bundles " +
+                                HOST_TEST_BUNDLES + " -t 1 -o - >/dev/full 2>" + dir + "/err";
+    EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), 1);
+    EXPECT_NE(slurp(dir + "/err")
+                  .find("hostrun: cannot write standard output: No space left on "
+                        "device"),
+              std::string::npos);
+    if (mounted)
+    {
+        ::umount(full.c_str());
+        ::umount(readOnly.c_str());
+    }
+}
+
 TEST_F(Runner, MalformedPatchesStopBeforeRendering)
 {
     struct Case
@@ -226,6 +313,8 @@ TEST_F(Runner, CommandLinesAreCheckedBeforeRendering)
          "or - for standard output\n"},
         {"--seed 1.5", 2,
          "hostrun: --seed was given 1.5; it takes a whole number from 0 to 4294967295\n"},
+        {"--threads 0", 2,
+         "hostrun: --threads was given 0; it takes a whole number from 1 to 64\n"},
         {"-t 0 -r", 2,
          "hostrun: -r was given no RATE; it takes a whole number from 1000 to "
          "768000\n"},

@@ -31,6 +31,11 @@ bool stringNumberOk(const char* message, long k)
     return ::stringNumberOk("vds~", message, k);
 }
 
+bool levelOk(const char* message, double level)
+{
+    return ::levelOk("vds~", message, level);
+}
+
 // ---- new, free ----
 
 t_vds* vds_new()
@@ -68,13 +73,13 @@ void vds_oofs(t_vds* x, long k, long on)
 
 void vds_ffs(t_vds* x, long k, double level)
 {
-    if (engine(x) && stringNumberOk("ffs", k))
+    if (engine(x) && stringNumberOk("ffs", k) && levelOk("ffs", level))
         engine(x)->setFader(k, static_cast<float>(level));
 }
 
 void vds_ffa(t_vds* x, double level)
 {
-    if (engine(x))
+    if (engine(x) && levelOk("ffa", level))
         engine(x)->setGeneralFader(static_cast<float>(level));
 }
 

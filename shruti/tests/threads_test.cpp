@@ -96,9 +96,9 @@ TEST(ShrutiThreads, SwapsOnThreeMessageThreadsLeaveEveryVectorWhole)
     EXPECT_EQ(r.broken, 0) << "of " << r.vectors << " vectors";
 }
 
-// Two message threads selecting the shipped sounds on one vds~ through the host,
-// while this one runs the vectors.
-TEST(ShrutiThreads, TwoMessageThreadsSelectingSoundsOnOneObject)
+// Two message threads selecting the shipped sounds on one vds~ and a third setting
+// its levels, tuning and quality, while the host's audio thread renders the strings.
+TEST(ShrutiThreads, ThreeMessageThreadsOnOneObject)
 {
     host::set_console_echo({});
     host::add_bundle_path(VINDRASOL_BUNDLES_DIR);
@@ -111,7 +111,7 @@ TEST(ShrutiThreads, TwoMessageThreadsSelectingSoundsOnOneObject)
     host::send(x, "sffs", {host::long_atom(0), host::sym_atom("::shruti_middle")});
     host::dsp_start(44100, kN);
 
-    auto sender = [x](long k)
+    auto sounds = [x](long k)
     {
         return [x, k]
         {
@@ -121,16 +121,81 @@ TEST(ShrutiThreads, TwoMessageThreadsSelectingSoundsOnOneObject)
                             host::sym_atom(i % 2 ? "::shruti_low" : "::shruti_middle")});
         };
     };
+    auto settings = [x]
+    {
+        for (int i = 0; i < 3000; ++i)
+        {
+            host::send(x, "ffs", {host::long_atom(i % 5), host::float_atom(0.2)});
+            host::send(x, "ffa", {host::float_atom(i % 2 ? 1.0 : 0.5)});
+            host::send(x, "ncfs", {host::long_atom(i % 5), host::long_atom(i % 30)});
+            host::send(x, "q", {host::long_atom(i % 3)});
+        }
+    };
+    // String 0 always holds one shipped sound or the other: every vector sounds.
     const testsupport::Rendered r =
-        testsupport::renderWhileSending({sender(0), sender(1)},
-                                        [x]
+        testsupport::playWhileSending({sounds(0), sounds(1), settings},
+                                      [x]
+                                      {
+                                          const float* mix = host::outlet_vector(x, 0);
+                                          bool sounding = false;
+                                          for (int i = 0; i < kN; ++i)
+                                              sounding = sounding || mix[i] != 0.0f;
+                                          return sounding && host::outlet_vector(x, 2)[0] == 1.0f;
+                                      });
+    EXPECT_EQ(r.broken, 0) << "of " << r.vectors << " vectors";
+    host::dsp_stop();
+    host::free_object(x);
+}
+
+// Sounds swapped, some too short to loop, while the signals stop and start again and
+// the object is muted and unmuted: samples let go meanwhile are freed at once, and
+// nothing reads them before the strings take up their new sounds.
+TEST(ShrutiThreads, SwapsWhileTheSignalsRestartAndTheObjectIsMuted)
+{
+    host::set_console_echo({});
+    host::add_bundle_path(VINDRASOL_BUNDLES_DIR);
+    testsupport::TempFolder folder;
+    const std::string sounds[3] = {folder.file("a.spcmi"), folder.file("b.spcmi"),
+                                   folder.file("short.spcmi")};
+    ASSERT_TRUE(testsupport::writeSpcmi(sounds[0], testsupport::constant(300, kSounds[0])));
+    ASSERT_TRUE(testsupport::writeSpcmi(sounds[1], testsupport::constant(5000, kSounds[1])));
+    ASSERT_TRUE(testsupport::writeSpcmi(sounds[2], testsupport::constant(100, kSounds[1])));
+    t_object* x = host::new_object("vds~");
+    ASSERT_NE(x, nullptr);
+    for (int j = 0; j < 4; ++j)
+        host::probe_outlet(x, j);
+    for (long k = 0; k < 4; ++k)
+        host::send(x, "oofs", {host::long_atom(k), host::long_atom(1)});
+    host::dsp_start(44100, kN);
+
+    auto sender = [&](long k)
+    {
+        return [&, k]
+        {
+            for (int i = 0; i < 3000; ++i)
+                host::send(x, "sffs",
+                           {host::long_atom(k), host::sym_atom(sounds[(i + k) % 3].c_str())});
+        };
+    };
+    long vector = 0;
+    const testsupport::Rendered r =
+        testsupport::renderWhileSending({sender(0), sender(1), sender(2), sender(3)},
+                                        [&]
                                         {
+                                            ++vector;
+                                            if (vector % 37 == 0)
+                                            {
+                                                host::dsp_stop();
+                                                host::dsp_start(44100, kN);
+                                            }
+                                            if (vector % 11 == 0)
+                                                host::set_disabled(x, vector % 22 == 0);
                                             host::dsp_tick();
                                             const float* mix = host::outlet_vector(x, 0);
-                                            bool sounding = false;
                                             for (int i = 0; i < kN; ++i)
-                                                sounding = sounding || mix[i] != 0.0f;
-                                            return sounding && host::outlet_vector(x, 2)[0] == 1.0f;
+                                                if (!(mix[i] >= -1.0f && mix[i] <= 1.0f))
+                                                    return false;
+                                            return true;
                                         });
     EXPECT_EQ(r.broken, 0) << "of " << r.vectors << " vectors";
     host::dsp_stop();

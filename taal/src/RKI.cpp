@@ -36,7 +36,8 @@ bool layaHolds(const TaalPhrase* phrase, int tempo)
            tempo <= phrase->laya->maxTempo;
 }
 
-// The phrases stand sorted by their laya's minimum tempo, those without a laya last.
+// The phrases with a laya stand in rising minimum tempo; one without a laya keeps the
+// place it was read in.
 TaalPhrase* phraseForTempo(const RKxTL& taal, int tempo)
 {
     TaalPhrase* first = nullptr;

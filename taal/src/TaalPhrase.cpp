@@ -146,6 +146,9 @@ void layOut(TaalPhrase& phrase, const ParsedBeatSequence& parse, const RKxBoLM* 
         {
             const int n = b + 1;
             const int spacing = phrase.divisions / beat->count;
+            // The beat's bols in turn, one every spacing slots: a walk of its list,
+            // so that a beat of many bols is laid out in one pass.
+            const list* next = &beat->bols;
             for (int d = 0; d < phrase.divisions; ++d)
             {
                 const int slot = b * phrase.divisions + d;
@@ -153,7 +156,8 @@ void layOut(TaalPhrase& phrase, const ParsedBeatSequence& parse, const RKxBoLM* 
                 float gain = 1.0f;
                 if (d % spacing == 0)
                 {
-                    const ParsedBol* bol = itemAt<const ParsedBol>(&beat->bols, d / spacing);
+                    const ParsedBol* bol = static_cast<const ParsedBol*>(next->item);
+                    next = next->next;
                     name = bol->name;
                     gain = gainOfStep(bol->step);
                 }

@@ -2,11 +2,15 @@
 // (sample 0), two control outlets never sent to, the "beat" lists and the "taal" lists.
 #include "rk_tilde.h"
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
-#include <string>
 
 #include "ReportRing.h"
 #include "host/host.h"
+#include "structtext/decodeFromAlpha.h"
 #include "taal/BeatListener.h"
 #include "taal/RKI.h"
 
@@ -128,18 +132,13 @@ void rk_taalout(t_rk* x, t_symbol*, long argc, t_atom* argv)
     x->reports->release(r);
 }
 
-// Two letters a byte: 'A' plus its high four bits, then 'A' plus its low four bits.
-// A last unpaired letter is ignored; letters past 'P' give other bytes.
-std::string decodeLetterPairs(const char* code)
+// A level that is not a number would make every later sample NaN.
+bool levelOk(const char* message, double level)
 {
-    std::string text(std::strlen(code) / 2, '\0');
-    for (std::size_t i = 0; i < text.size(); ++i)
-    {
-        const int high = static_cast<unsigned char>(code[2 * i]) - 'A';
-        const int low = static_cast<unsigned char>(code[2 * i + 1]) - 'A';
-        text[i] = static_cast<char>(static_cast<unsigned char>(16 * high + low));
-    }
-    return text;
+    if (std::isfinite(level))
+        return true;
+    error("rk~: %s: level %g is not a finite number", message, level);
+    return false;
 }
 
 // ---- new, free ----
@@ -192,13 +191,13 @@ void rk_oofi(t_rk* x, long k, long on)
 
 void rk_ffs(t_rk* x, long k, double level)
 {
-    if (x->engine)
+    if (x->engine && levelOk("ffs", level))
         x->engine->setInstrumentFader(k, static_cast<float>(level));
 }
 
 void rk_sf(t_rk* x, double level)
 {
-    if (x->engine)
+    if (x->engine && levelOk("sf", level))
         x->engine->setLevel(static_cast<float>(level));
 }
 
@@ -216,8 +215,17 @@ void rk_r(t_rk* x)
 
 void rk_st(t_rk* x, t_symbol* code)
 {
-    if (x->engine)
-        x->engine->selectTaal(decodeLetterPairs(code->s_name).c_str());
+    if (!x->engine)
+        return;
+    // Two letters a byte; a last unpaired letter is ignored.
+    const int letters = static_cast<int>(std::min<std::size_t>(std::strlen(code->s_name), INT_MAX));
+    int length = 0;
+    char* name = decodeFromAlpha(reinterpret_cast<const unsigned char*>(code->s_name),
+                                 letters - letters % 2, &length);
+    if (name == nullptr)
+        return;
+    x->engine->selectTaal(name);
+    std::free(name);
 }
 
 void rk_sph(t_rk* x, long index)

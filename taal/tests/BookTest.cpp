@@ -200,13 +200,11 @@ TEST_F(BookTest, WithoutTaalsKeepsTheVocabulary)
 
 TEST_F(BookTest, TheDefaultIsTheFirstMarkedTaalByUniqueName)
 {
-    const std::string text =
-        replaced(replaced(kExample, "  taals {\n",
-                          "  taals {\n    taal { is_default = 1 name = \"Demo\" "
-                          "beats = 4 description = \"\" style = \"Zed\" "
-                          "category = \"Basic\" }\n"),
-                 "      test_only = 0\n", "      test_only = 0\n");
-    load(text);
+    // Written after the example's taal, so read before it: the order of the text
+    // does not decide.
+    load(replaced(kExample, "\n  }\n}\n",
+                  "\n    taal { is_default = 1 name = \"Demo\" beats = 4 description = \"\" "
+                  "style = \"Zed\" category = \"Basic\" }\n  }\n}\n"));
     ASSERT_EQ(names(book.taals), (Strings{"Example-Demo-Basic", "Zed-Demo-Basic"}));
     EXPECT_STREQ(book.defaultTaal->name, "Example-Demo-Basic");
     EXPECT_EQ(errorLines(), Strings{"No phrases in taal Zed-Demo-Basic"});

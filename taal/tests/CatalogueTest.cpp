@@ -2,6 +2,8 @@
 #include <testsupport/Console.h>
 #include <testsupport/TempFolder.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -69,6 +71,22 @@ Strings split(const std::string& text, char separator)
     return parts;
 }
 
+// The words of a text in lower case; digits and "+" belong to words ("3+4").
+Strings words(const std::string& text)
+{
+    Strings out(1);
+    for (char c : text)
+    {
+        if (std::isalnum(static_cast<unsigned char>(c)) || c == '+')
+            out.back() += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        else if (!out.back().empty())
+            out.emplace_back();
+    }
+    if (out.back().empty())
+        out.pop_back();
+    return out;
+}
+
 class CatalogueTest : public ::testing::Test
 {
 protected:
@@ -134,6 +152,59 @@ TEST_F(CatalogueTest, EveryTaalAndPhraseSurvives)
         }
         EXPECT_TRUE(taal->getPhrase(taal->defaultPhrase)->isMain);
     }
+}
+
+// What a description says in words (the beats, "as 3+4+3+4", "in six vibhags",
+// "khali on the third and seventh") is what the taal's vibhags and marks give.
+TEST_F(CatalogueTest, DescriptionsTellTheBeatsVibhagsAndKhalis)
+{
+    const Strings counts = {"",       "one",      "two",      "three",   "four",   "five",
+                            "six",    "seven",    "eight",    "nine",    "ten",    "eleven",
+                            "twelve", "thirteen", "fourteen", "fifteen", "sixteen"};
+    const Strings ordinals = {"",          "first",    "second",  "third",      "fourth",
+                              "fifth",     "sixth",    "seventh", "eighth",     "ninth",
+                              "tenth",     "eleventh", "twelfth", "thirteenth", "fourteenth",
+                              "fifteenth", "sixteenth"};
+    forEachItem<RKxTL>(
+        book.taals,
+        [&](RKxTL* taal)
+        {
+            SCOPED_TRACE(taal->name);
+            const Strings vibhags = split(taal->divisionsText, '+');
+            const Strings marks = split(taal->structureText, ' ');
+            Strings khalis;
+            int beat = 1;
+            for (std::size_t v = 0; v < vibhags.size() && v < marks.size(); ++v)
+            {
+                if (marks[v] == "0")
+                    khalis.push_back(ordinals.at(beat));
+                beat += std::stoi(vibhags[v]);
+            }
+            const Strings said = words(taal->description);
+            ASSERT_FALSE(said.empty());
+            EXPECT_EQ(said[0], counts.at(taal->beats));
+            for (std::size_t w = 0; w + 1 < said.size(); ++w)
+            {
+                if (said[w] == "as")
+                {
+                    EXPECT_EQ(said[w + 1], taal->divisionsText);
+                }
+                if (said[w] == "in" && said.size() > w + 2 && said[w + 2] == "vibhags")
+                {
+                    EXPECT_EQ(said[w + 1], counts.at(vibhags.size()));
+                }
+                if (said[w] == "khali" && said.size() > w + 2 && said[w + 1] == "on")
+                {
+                    Strings named;
+                    for (std::size_t k = w + 3; k < said.size(); ++k)
+                        if (std::find(ordinals.begin(), ordinals.end(), said[k]) != ordinals.end())
+                            named.push_back(said[k]);
+                        else if (said[k] != "and")
+                            break;
+                    EXPECT_EQ(named, khalis);
+                }
+            }
+        });
 }
 
 TEST_F(CatalogueTest, EveryBolFindsItsTaps)

@@ -1,4 +1,4 @@
-// Selections and settings sent from two message threads while another thread renders:
+// Selections and settings sent from several message threads while another renders:
 // every request taken names a taal and one of its phrases, every vector is whole, and
 // every report arrives with the atoms it was made with.
 #include <gtest/gtest.h>
@@ -103,7 +103,9 @@ TEST(RkThreads, TwoMessageThreadsSelectWhileTheEngineRenders)
     EXPECT_EQ(listener.wrong, 0);
 }
 
-TEST(RkThreads, TwoMessageThreadsOnOneObjectWhileItPlays)
+// Three message threads on one rk~ while the host's audio thread renders and its
+// scheduler sends the reports.
+TEST(RkThreads, ThreeMessageThreadsOnOneObjectWhileItPlays)
 {
     host::set_console_echo({});
     rktest::useTestDefinitions();
@@ -132,16 +134,28 @@ TEST(RkThreads, TwoMessageThreadsOnOneObjectWhileItPlays)
             host::send(x, "r");
         }
     };
+    auto levelling = [x]
+    {
+        for (int i = 0; i < 1000; ++i)
+        {
+            host::send(x, "ffs", {host::long_atom(i % 9), host::float_atom(0.5)});
+            host::send(x, "sf", {host::float_atom(i % 2 ? 1.0 : 0.5)});
+            host::send(x, "nsfgt", {host::long_atom(i % 3)});
+            host::send(x, "oofi", {host::long_atom(i % 9), host::long_atom(1)});
+            host::send(x, "q", {host::long_atom(i % 3)});
+        }
+    };
     const testsupport::Rendered r =
-        testsupport::renderWhileSending({selecting, setting},
-                                        [x]
-                                        {
-                                            host::dsp_tick();
-                                            host::run_scheduler();
-                                            const float s = host::outlet_vector(x, 1)[0];
-                                            return s == 1.0f || s == 3.0f;
-                                        });
-    host::run_scheduler();
+        testsupport::playWhileSending({selecting, setting, levelling},
+                                      [x]
+                                      {
+                                          const float s = host::outlet_vector(x, 1)[0];
+                                          const float* mix = host::outlet_vector(x, 0);
+                                          for (long i = 0; i < kN; ++i)
+                                              if (!std::isfinite(mix[i]))
+                                                  return false;
+                                          return s == 1.0f || s == 3.0f;
+                                      });
     EXPECT_EQ(r.broken, 0) << "of " << r.vectors << " vectors";
 
     const std::vector<std::string> names(std::begin(kTaals), std::begin(kTaals) + 3);

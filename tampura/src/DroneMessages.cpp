@@ -1,5 +1,7 @@
 #include "tampura/DroneMessages.h"
 
+#include <cmath>
+
 #include "host/console.h"
 #include "tampura/DroneGenerator.h"
 
@@ -16,6 +18,22 @@ bool stringNumberOk(const char* object, const char* message, long k)
     if (DroneGenerator::validString(k))
         return true;
     error("%s: %s: no string %ld", object, message, k);
+    return false;
+}
+
+bool levelOk(const char* object, const char* message, double level)
+{
+    if (std::isfinite(level))
+        return true;
+    error("%s: %s: level %g is not a finite number", object, message, level);
+    return false;
+}
+
+bool gainOk(const char* object, const char* message, double gain)
+{
+    if (!std::isinf(gain))
+        return true;
+    error("%s: %s: gain %g is not a finite number", object, message, gain);
     return false;
 }
 

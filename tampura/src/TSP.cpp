@@ -1,8 +1,6 @@
 #include "tampura/TSP.h"
 
-#include <atomic>
-#include <cstdlib>
-
+#include "platform/AdditiveRandom.h"
 #include "platform/random_seed.h"
 #include "tampura/TampuraString.h"
 #include "toolkit/Saturating.h"
@@ -10,7 +8,8 @@
 namespace
 {
 
-std::atomic<bool> seeded{false};
+// The module's random source: the audio thread draws from it, so it takes no lock.
+platform::AdditiveRandom moduleRandom;
 
 // Gaps sum in 64 bits: five int32 gaps cannot overflow it.
 int64_t enabledGapsBelow(const TSP& t, int j)
@@ -26,13 +25,13 @@ int64_t enabledGapsBelow(const TSP& t, int j)
 
 void seedRandomOnce()
 {
-    if (!seeded.exchange(true))
-        srandom(platform::random_seed());
+    static const bool seeded = (moduleRandom.seed(platform::random_seed()), true);
+    (void)seeded;
 }
 
 long nextRandom()
 {
-    return random();
+    return moduleRandom.next();
 }
 
 TSP::TSP()

@@ -72,11 +72,10 @@ void VDI::process(float** signals)
 {
     TampuraGenerator* g = generator;
     const DroneGenerator::AudioVector vector(*g);
-    if (restartAt == static_cast<int64_t>(blockCounter))
-    {
+    // Cleared only if no newer "ds" has arrived meanwhile, which would be lost.
+    int64_t due = blockCounter;
+    if (restartAt.compare_exchange_strong(due, -1))
         g->sequencer->position = 0;
-        restartAt = -1;
-    }
     if (g->bypass || tempBuffers[0] == nullptr || g->mixBufferCapacity < vectorSize)
     {
         silence(signals);

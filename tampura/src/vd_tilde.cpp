@@ -30,6 +30,11 @@ bool stringNumberOk(const char* message, long k)
     return ::stringNumberOk("vd~", message, k);
 }
 
+bool levelOk(const char* message, double level)
+{
+    return ::levelOk("vd~", message, level);
+}
+
 // ---- new, free ----
 
 t_vd* vd_new()
@@ -80,13 +85,13 @@ void vd_oofs(t_vd* x, long k, long on)
 
 void vd_ffs(t_vd* x, long k, double level)
 {
-    if (engine(x) && stringNumberOk("ffs", k))
+    if (engine(x) && stringNumberOk("ffs", k) && levelOk("ffs", level))
         engine(x)->setFader(k, static_cast<float>(level));
 }
 
 void vd_ffa(t_vd* x, double level)
 {
-    if (engine(x))
+    if (engine(x) && levelOk("ffa", level))
         engine(x)->setGeneralFader(static_cast<float>(level));
 }
 
@@ -188,7 +193,7 @@ void vd_opt(t_vd* x, long mode)
 
 void vd_cg(t_vd* x, long channel, double gain)
 {
-    if (engine(x))
+    if (engine(x) && gainOk("vd~", "cg", gain))
         engine(x)->setChannelGain(channel, static_cast<float>(gain));
 }
 

@@ -179,8 +179,9 @@ bool isOneRoute(const std::vector<const float*>& out)
     return false;
 }
 
-// "opt", "cg" and "sp" on a message thread that also runs the meter's lists, while
-// the audio thread renders: each vector takes the settings whole, once.
+// "opt", "cg" and "sp" each on a message thread of its own, while the host's audio
+// thread renders and its scheduler sends the meter: each vector takes each setting
+// whole, once.
 TEST(TampuraThreads, OutputSettingsArriveWholeAtAVector)
 {
     testsupport::TempFolder folder;
@@ -193,29 +194,31 @@ TEST(TampuraThreads, OutputSettingsArriveWholeAtAVector)
     host::dsp_start(44100, kN);
     host::dsp_tick(); // the first pluck: from now on the string always sounds
 
-    const testsupport::Rendered r = testsupport::renderWhileSending(
+    const long kMessages = 10000;
+    const testsupport::Rendered r = testsupport::playWhileSending(
         {[&]
          {
-             for (long i = 0; i < 10000; ++i)
-             {
+             for (long i = 0; i < kMessages; ++i)
                  host::send(vd.x, "opt", {host::long_atom(i % 3 == 2 ? 2 : 0)});
+         },
+         [&]
+         {
+             for (long i = 0; i < kMessages; ++i)
                  host::send(vd.x, "cg",
                             {host::long_atom(i % 4), host::float_atom(i % 8 < 4 ? 0.5 : 0.292893)});
+         },
+         [&]
+         {
+             for (long i = 0; i < kMessages; ++i)
                  host::send(vd.x, "sp", {host::long_atom(4), host::long_atom(i % 5)});
-                 host::run_scheduler();
-             }
          }},
-        [&]
-        {
-            host::dsp_tick();
-            return isOneRoute(vd.outlets());
-        });
+        [&] { return isOneRoute(vd.outlets()); });
     EXPECT_EQ(r.broken, 0) << "of " << r.vectors << " vectors";
 }
 
-// Two message threads selecting the shipped sounds on one vd~, while a third runs
-// the vectors and the strings play them.
-TEST(TampuraThreads, TwoMessageThreadsSelectingSoundsOnOneObject)
+// Two message threads selecting the shipped sounds on one vd~ and a third setting
+// its levels, tuning and quality, while the host's audio thread renders the strings.
+TEST(TampuraThreads, ThreeMessageThreadsOnOneObject)
 {
     Vd vd;
     for (long k = 0; k < 5; ++k)
@@ -225,7 +228,7 @@ TEST(TampuraThreads, TwoMessageThreadsSelectingSoundsOnOneObject)
     }
     host::dsp_start(44100, kN);
 
-    auto sender = [&vd](long k)
+    auto sounds = [&vd](long k)
     {
         return [&vd, k]
         {
@@ -235,10 +238,69 @@ TEST(TampuraThreads, TwoMessageThreadsSelectingSoundsOnOneObject)
                             host::sym_atom(i % 2 ? "::tampura_low" : "::tampura_middle")});
         };
     };
+    auto settings = [&vd]
+    {
+        for (int i = 0; i < 3000; ++i)
+        {
+            host::send(vd.x, "ffs", {host::long_atom(i % 5), host::float_atom(0.2)});
+            host::send(vd.x, "ffa", {host::float_atom(i % 2 ? 1.0 : 0.5)});
+            host::send(vd.x, "nsfs", {host::long_atom(i % 5), host::long_atom(i % 3)});
+            host::send(vd.x, "q", {host::long_atom(i % 3)});
+            host::send(vd.x, "tf", {host::float_atom(i % 2 ? 0.02 : 0.0)});
+        }
+    };
     const testsupport::Rendered r =
-        testsupport::renderWhileSending({sender(0), sender(1)},
-                                        [&vd]
+        testsupport::playWhileSending({sounds(0), sounds(1), settings},
+                                      [&vd]
+                                      {
+                                          for (const float* out : vd.outlets())
+                                              for (int i = 0; i < kN; ++i)
+                                                  if (!(out[i] >= -1.0f && out[i] <= 1.0f))
+                                                      return false;
+                                          return true;
+                                      });
+    EXPECT_EQ(r.broken, 0) << "of " << r.vectors << " vectors";
+}
+
+// Sounds swapped while the signals stop and start again and the object is muted and
+// unmuted: samples let go meanwhile are freed at once, and nothing reads them before
+// the strings take up their new sounds.
+TEST(TampuraThreads, SwapsWhileTheSignalsRestartAndTheObjectIsMuted)
+{
+    testsupport::TempFolder folder;
+    const std::string sounds[2] = {folder.file("a.wav"), folder.file("b.wav")};
+    for (int s = 0; s < 2; ++s)
+        ASSERT_TRUE(testsupport::writeWave(sounds[s], 1000, 1, testsupport::steady(kSounds[s])));
+    Vd vd;
+    for (long k = 0; k < 3; ++k)
+    {
+        host::send(vd.x, "oofs", {host::long_atom(k), host::long_atom(1)});
+        host::send(vd.x, "nlfs", {host::long_atom(k), host::long_atom(10)});
+    }
+    host::dsp_start(44100, kN);
+
+    auto sender = [&](long k)
+    {
+        return [&, k]
+        {
+            for (int i = 0; i < 3000; ++i)
+                host::send(vd.x, "sffs",
+                           {host::long_atom(k), host::sym_atom(sounds[i % 2].c_str())});
+        };
+    };
+    long vector = 0;
+    const testsupport::Rendered r =
+        testsupport::renderWhileSending({sender(0), sender(1), sender(2)},
+                                        [&]
                                         {
+                                            ++vector;
+                                            if (vector % 37 == 0)
+                                            {
+                                                host::dsp_stop();
+                                                host::dsp_start(44100, kN);
+                                            }
+                                            if (vector % 11 == 0)
+                                                host::set_disabled(vd.x, vector % 22 == 0);
                                             host::dsp_tick();
                                             for (const float* out : vd.outlets())
                                                 for (int i = 0; i < kN; ++i)

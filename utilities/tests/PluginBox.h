@@ -49,6 +49,12 @@ public:
         for (const std::string& m : messages)
             EXPECT_TRUE(send(m)) << m;
     }
+    // Signal outlets 0 .. count - 1 count as connected.
+    void probe(int count)
+    {
+        for (int k = 0; k < count; ++k)
+            host::probe_outlet(x, k);
+    }
     // The inlet carries value in every sample of every following vector.
     void feed(int inlet, float value)
     {

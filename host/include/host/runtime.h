@@ -121,6 +121,44 @@ HOST_API int scheduled_count();
 HOST_API void set_time(double ms);
 HOST_API double time_ms();
 
+// ---- threads ----
+// The scheduler on a thread of its own, as a live host runs it: while the object
+// lives, calls run as they come due. When it goes, the thread stops and the calls
+// already due run once more on the thread that lets it go.
+class HOST_API SchedulerThread
+{
+public:
+    SchedulerThread();
+    ~SchedulerThread();
+    SchedulerThread(const SchedulerThread&) = delete;
+    SchedulerThread& operator=(const SchedulerThread&) = delete;
+
+private:
+    struct State;
+    State* state_;
+};
+
+// The signal chain on an audio thread of its own, vector after vector while the
+// object lives, so that messages from other threads arrive while vectors render.
+// After each vector the audio thread calls after_vector, which sees that vector's
+// outlets. When the object goes, the thread stops after the vector under way.
+class HOST_API AudioThread
+{
+public:
+    explicit AudioThread(std::function<void()> after_vector = {});
+    ~AudioThread();
+    AudioThread(const AudioThread&) = delete;
+    AudioThread& operator=(const AudioThread&) = delete;
+
+    long vectors() const; // rendered so far
+    // Returns once vectors() has reached n.
+    void wait_for(long n) const;
+
+private:
+    struct State;
+    State* state_;
+};
+
 // ---- print ----
 // Puts "@N " (N the vectors run so far) before each line that print writes.
 HOST_API void set_print_timestamps(bool on);

@@ -64,7 +64,7 @@ public:
     // laya holds the tempo (truncated), else the last phrase when the tempo lies above
     // it, the first when it lies below, else the default phrase.
     void selectTaal(const char* uniqueName);
-    // Phrase index of the taal last selected by name.
+    // Phrase index of the taal last selected by name or by a program.
     void selectPhrase(long index);
     // A program's settings at once; its taal and phrase as a selection.
     void setProgram(const char* name);

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <thread>
 
+#include "host/runtime.h"
+
 namespace testsupport
 {
 
@@ -28,6 +30,29 @@ Rendered renderWhileSending(const std::vector<std::function<void()>>& senders,
     for (std::thread& t : threads)
         t.join();
     return r;
+}
+
+Rendered playWhileSending(const std::vector<std::function<void()>>& senders,
+                          const std::function<bool()>& check, long least)
+{
+    std::atomic<long> vectors{0}, broken{0};
+    {
+        host::SchedulerThread scheduler;
+        host::AudioThread audio(
+            [&]
+            {
+                if (!check())
+                    ++broken;
+                ++vectors;
+            });
+        std::vector<std::thread> threads;
+        for (const std::function<void()>& send : senders)
+            threads.emplace_back(send);
+        for (std::thread& t : threads)
+            t.join();
+        audio.wait_for(least);
+    }
+    return Rendered{vectors, broken};
 }
 
 } // namespace testsupport

@@ -4,6 +4,7 @@
 // integer outlets are never sent to).
 #include "hwn_tilde.h"
 
+#include <cmath>
 #include <cstdint>
 #include <new>
 
@@ -79,7 +80,12 @@ void hwn_opt(t_hwn* x, long mode)
 
 void hwn_cg(t_hwn* x, long k, double gain)
 {
-    if (engine(x))
+    if (!engine(x))
+        return;
+    // An infinite gain would make the speaker's every sample infinite.
+    if (std::isinf(gain))
+        error("hwn~: cg: gain %g is not a finite number", gain);
+    else
         engine(x)->setChannelGain(k, static_cast<float>(gain));
 }
 

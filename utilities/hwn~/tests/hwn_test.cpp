@@ -1,10 +1,8 @@
 // hwn~ as a patch sees it: loaded from its bundle through the host layer.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "PluginBox.h"
@@ -275,44 +273,6 @@ TEST_F(HwnTest, NeedsInlets1And3AndEveryOutletConnected)
         EXPECT_EQ(hwn.outputs(1)[0] != 0.0f, missing == -1) << missing;
         EXPECT_EQ(hwn.sent(kPeaksOutlet).empty(), missing != -1) << missing;
     }
-}
-
-TEST_F(HwnTest, APanChangeReachesTheAudioThreadWhole)
-{
-    // One thread swings the pan between two positions while vectors run: every
-    // vector holds one layout or the other, never a mixture.
-    Hwn hwn(0.5f, 0.25f, 2.0f);
-    hwn.sendAll({"b 0", "opt 2", "sp 10 5"});
-    host::dsp_start(44100, kN);
-    host::dsp_tick();
-    const std::vector<float> right = hwn.outputs();
-    hwn.send("sp 10 -10");
-    host::dsp_tick();
-    const std::vector<float> left = hwn.outputs();
-    ASSERT_NE(right, left);
-
-    std::atomic<bool> stop{false};
-    std::thread messages(
-        [&]
-        {
-            for (long i = 0; !stop; ++i)
-            {
-                host::send(hwn.x, "sp", {host::long_atom(10), host::long_atom(i % 2 ? 5 : -10)});
-                host::send(hwn.x, "spq", {host::float_atom(0.1 * (i % 7)), host::float_atom(0)});
-            }
-        });
-    int mixed = 0;
-    for (int v = 0; v < 20000; ++v)
-    {
-        host::dsp_tick();
-        const std::vector<float> now = hwn.outputs();
-        if (now != right && now != left)
-            ++mixed;
-        host::run_scheduler();
-    }
-    stop = true;
-    messages.join();
-    EXPECT_EQ(mixed, 0);
 }
 
 TEST_F(HwnTest, FreeingAPannerDropsItsPendingMeterList)

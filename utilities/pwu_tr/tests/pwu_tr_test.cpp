@@ -2,13 +2,11 @@
 // every text in the order it is sent and may act on it as a patch could.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <functional>
 #include <iterator>
 #include <map>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "host/host.h"
@@ -236,41 +234,5 @@ TEST_F(PwuTrTest, ABroadcastGoesOnWhateverItsTextsLeadTo)
         for (const char* name : {"a", "b", "c", "d"})
             if (objects.count(name))
                 remove(name);
-    }
-}
-
-// Objects come and go on several threads while codes are broadcast: every
-// broadcast reaches every object that lives through all of them, once.
-TEST_F(PwuTrTest, BroadcastsAndFreesOnSeveralThreads)
-{
-    const int kThreads = 4;
-    const int kRounds = 200;
-    std::vector<t_object*> lasting;
-    for (int i = 0; i < 3; ++i)
-        lasting.push_back(host::new_object("pwu_tr x set l0 l1 l2 l3"));
-    std::atomic<int> made{0};
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t)
-        threads.emplace_back(
-            [&, t]
-            {
-                for (int r = 0; r < kRounds; ++r)
-                {
-                    t_object* x = host::new_object("pwu_tr x set t0 t1 t2 t3");
-                    if (x == nullptr)
-                        continue;
-                    ++made;
-                    host::send(x, "int", {host::long_atom((t + r) % 4)});
-                    host::send(x, "bang");
-                    host::free_object(x);
-                }
-            });
-    for (std::thread& t : threads)
-        t.join();
-    EXPECT_EQ(made.load(), kThreads * kRounds);
-    for (t_object* x : lasting)
-    {
-        EXPECT_EQ(host::outlet_log(x, 0).size(), static_cast<std::size_t>(kThreads * kRounds));
-        host::free_object(x);
     }
 }

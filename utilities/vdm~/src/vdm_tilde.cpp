@@ -3,6 +3,7 @@
 // before and after its fader, track 2, ..., track 6, and the master's.
 #include "vdm_tilde.h"
 
+#include <cmath>
 #include <cstdint>
 #include <new>
 
@@ -82,7 +83,12 @@ void vdm_free(t_vdm* x)
 
 void vdm_fader(t_vdm* x, long i, double value)
 {
-    if (x->engine && !x->engine->setFader(i, static_cast<float>(value)))
+    if (x->engine == nullptr)
+        return;
+    // A fader that is not a number would make the mix and its meters NaN.
+    if (!std::isfinite(value))
+        error("vdm~: fader: level %g is not a finite number", value);
+    else if (!x->engine->setFader(i, static_cast<float>(value)))
         error("vdm~: fader: %ld is not 0 to %d", i, kMaster);
 }
 

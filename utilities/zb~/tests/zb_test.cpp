@@ -1,10 +1,8 @@
 // zb~ as a patch sees it: loaded from its bundle through the host layer.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "PluginBox.h"
@@ -357,36 +355,4 @@ TEST_F(ZbTest, FreeingAMetronomeDropsItsPendingBeat)
     host::free_object(zb.x);
     zb.x = nullptr;
     EXPECT_EQ(host::run_scheduler(), 0);
-}
-
-TEST_F(ZbTest, MessagesFromAnotherThreadWhileRendering)
-{
-    Zb zb;
-    host::dsp_start(44100, kN);
-    zb.send("onOff 1");
-    std::atomic<bool> stop{false};
-    std::thread messages(
-        [&]
-        {
-            const char* texts[] = {"tempo 3000",    "tempo 90000", "beats 3", "beats 0",
-                                   "beatOn 2 1",    "beatOn 4 2",  "restart", "beatLength 5",
-                                   "beatLength 70", "onOff 1",     "onOff 0", "tempo -4"};
-            for (long i = 0; !stop; ++i)
-                zb.send(texts[i % 12]);
-        });
-    for (int v = 0; v < 20000; ++v)
-    {
-        host::dsp_tick();
-        for (int k = 0; k < 5; ++k)
-        {
-            const float* s = host::outlet_vector(zb.x, k);
-            for (long i = 0; i < kN; ++i)
-                ASSERT_TRUE(s[i] >= 0.0f && s[i] <= 1.0f) << s[i];
-        }
-        host::run_scheduler();
-    }
-    stop = true;
-    messages.join();
-    for (long n : zb.beats())
-        EXPECT_TRUE(n >= 1 && n <= 16) << n;
 }

@@ -19,4 +19,11 @@ struct Rendered
 Rendered renderWhileSending(const std::vector<std::function<void()>>& senders,
                             const std::function<bool()>& render, long least = 100);
 
+// The same through the host, as a live host runs: its audio thread renders the signal
+// chain and its scheduler runs on a thread of its own, while each sender runs on a
+// message thread of its own; check sees each vector's outlets on the audio thread.
+// Renders until every sender has returned, and at least least vectors.
+Rendered playWhileSending(const std::vector<std::function<void()>>& senders,
+                          const std::function<bool()>& check, long least = 100);
+
 } // namespace testsupport
