@@ -44,11 +44,14 @@ fuzz: deps
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
 	@fuzz/run $(FUZZ_BUILD)/fuzz $(FUZZ_SECONDS) $(JOBS)
 
-# The line coverage of each fuzz target's own code over the inputs `make fuzz` gathered.
+# The line coverage of each fuzz target's own code over the inputs `make fuzz` gathered,
+# with the stored patches' keys of that build, which its inputs were enciphered with.
 fuzz-coverage: deps
 	@cmake -S . -B $(FUZZ_BUILD)-coverage -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVINDRASOL_FUZZ=ON \
-		-DVINDRASOL_FUZZ_COVERAGE=ON $(CMAKE_FLAGS) >/dev/null
+		-DVINDRASOL_FUZZ_COVERAGE=ON $(CMAKE_FLAGS) \
+		$$(sed -n "s/^\(TOLVEXBOX_[A-Z_]*\):[A-Z]*=\(.*\)/-D\1=\2/p" \
+			$(FUZZ_BUILD)/CMakeCache.txt 2>/dev/null) >/dev/null
 	@cmake --build $(FUZZ_BUILD)-coverage -j $(JOBS) --target fuzzers
 	@fuzz/coverage $(FUZZ_BUILD)-coverage/fuzz $(FUZZ_BUILD)/fuzz/corpus
 

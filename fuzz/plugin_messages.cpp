@@ -1,7 +1,11 @@
 // Messages of every kind to one object of the plug-in class PLUGIN_CLASS while it
-// plays, its first PLUGIN_SIGNAL_OUTLETS outlets connected; see
-// support/MessageFuzzer.h for the form of an input.
+// plays, its first PLUGIN_SIGNAL_OUTLETS outlets connected and its first
+// PLUGIN_SIGNAL_INLETS inlets fed; see support/MessageFuzzer.h for the form of an input.
 #include "support/MessageFuzzer.h"
+
+#ifndef PLUGIN_SIGNAL_INLETS
+#define PLUGIN_SIGNAL_INLETS 0
+#endif
 
 namespace
 {
@@ -12,7 +16,8 @@ fuzzsupport::MessageFuzzer* fuzzer;
 // from the start.
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    fuzzer = new fuzzsupport::MessageFuzzer(PLUGIN_CLASS, PLUGIN_SIGNAL_OUTLETS);
+    fuzzer =
+        new fuzzsupport::MessageFuzzer(PLUGIN_CLASS, PLUGIN_SIGNAL_OUTLETS, PLUGIN_SIGNAL_INLETS);
     return 0;
 }
 

@@ -23,6 +23,9 @@ const long kVectorSizes[] = {64, 1, 3, 256, 1024, 4096, 40000};
 // between them, so that long inputs stay quick (the strings play on from one input
 // to the next all the same).
 const long kRenderedPerInput = 4096;
+// The samples an inlet is fed for each vector: the longest vector of the table that the
+// players take (longer vectors go on with silence).
+const std::size_t kToneSamples = 4096;
 
 template <class T, std::size_t N> const T& pick(const T (&table)[N], const std::string& word)
 {
@@ -61,15 +64,13 @@ t_atom argument(const std::string& word, const testsupport::TempFolder& sounds)
 
 } // namespace
 
-MessageFuzzer::MessageFuzzer(const std::string& className, int signalOutlets)
+MessageFuzzer::MessageFuzzer(const std::string& className, int signalOutlets, int signalInlets)
+    : className_(className), signalOutlets_(signalOutlets), signalInlets_(signalInlets)
 {
     quietConsole();
     writeSounds(sounds_);
     host::add_bundle_path(VINDRASOL_BUNDLES_DIR);
-    object_ = host::new_object(className);
-    FUZZ_CHECK(object_ != nullptr);
-    for (int j = 0; j < signalOutlets; ++j)
-        host::probe_outlet(object_, j);
+    make({});
     host::dsp_start(kRates[0], kVectorSizes[0]);
     clearConsole();
 }
@@ -101,6 +102,11 @@ void MessageFuzzer::run(const uint8_t* data, std::size_t size)
     clearConsole();
     // The object carries its state into the next input; the host starts it afresh.
     host::set_disabled(object_, false);
+    if (fed_)
+    {
+        feedTone();
+        fed_ = false;
+    }
     if (host::sample_rate() != kRates[0] || host::vector_size() != kVectorSizes[0])
     {
         host::dsp_stop();
@@ -108,22 +114,58 @@ void MessageFuzzer::run(const uint8_t* data, std::size_t size)
     }
 }
 
-void MessageFuzzer::deliver(const std::vector<std::string>& words)
+bool MessageFuzzer::atoms(const std::vector<std::string>& words, std::vector<t_atom>& out) const
 {
-    std::vector<t_atom> atoms;
+    out.clear();
     for (const std::string& word : words)
     {
         if (word.find('/') != std::string::npos)
-            return;
-        atoms.push_back(argument(word, sounds_));
+            return false;
+        out.push_back(argument(word, sounds_));
     }
+    return true;
+}
+
+void MessageFuzzer::deliver(const std::vector<std::string>& words)
+{
+    std::vector<t_atom> message;
+    if (!atoms(words, message))
+        return;
     // A message that starts with a number is an int, a float or a list, as in a patch.
     std::string selector = words[0];
-    if (atoms[0].a_type == A_SYM)
-        atoms.erase(atoms.begin());
+    if (message[0].a_type == A_SYM)
+        message.erase(message.begin());
     else
-        selector = atoms.size() > 1 ? "list" : atoms[0].a_type == A_LONG ? "int" : "float";
-    host::send(object_, selector, atoms);
+        selector = message.size() > 1 ? "list" : message[0].a_type == A_LONG ? "int" : "float";
+    host::send(object_, selector, message);
+}
+
+// The object goes with the patcher that holds it, and with whatever it built there.
+void MessageFuzzer::make(const std::vector<std::string>& arguments)
+{
+    std::vector<t_atom> args;
+    if (!atoms(arguments, args))
+        return;
+    if (patcher_ != nullptr)
+        host::free_object(patcher_);
+    patcher_ = host::new_object("patcher");
+    FUZZ_CHECK(patcher_ != nullptr);
+    object_ = host::new_object(className_, args, patcher_);
+    if (object_ == nullptr) // arguments it does not take
+        object_ = host::new_object(className_, {}, patcher_);
+    FUZZ_CHECK(object_ != nullptr);
+    for (int j = 0; j < signalOutlets_; ++j)
+        host::probe_outlet(object_, j);
+    feedTone();
+}
+
+void MessageFuzzer::feedTone()
+{
+    std::vector<float> tone(kToneSamples);
+    for (std::size_t i = 0; i < tone.size(); ++i)
+        tone[i] = 0.5f * std::sin(0.03f * static_cast<float>(i));
+    for (int k = 0; k < signalInlets_; ++k)
+        host::feed_inlet(object_, k, tone);
 }
 
 void MessageFuzzer::steer(const std::vector<std::string>& words)
@@ -138,6 +180,24 @@ void MessageFuzzer::steer(const std::vector<std::string>& words)
     else if (words[0] == "~mute")
     {
         host::set_disabled(object_, first != "0");
+    }
+    else if (words[0] == "~in")
+    {
+        const int inlet = static_cast<int>(std::strtoul(first.c_str(), nullptr, 10) %
+                                           static_cast<unsigned long>(host::inlet_count(object_)));
+        const auto value = static_cast<float>(std::strtod(second.c_str(), nullptr));
+        host::feed_inlet(object_, inlet, std::vector<float>(kToneSamples, value));
+        fed_ = true;
+    }
+    else if (words[0] == "~new")
+    {
+        const bool running = host::dsp_running();
+        const double rate = host::sample_rate();
+        const long vector = host::vector_size();
+        host::dsp_stop();
+        make(std::vector<std::string>(words.begin() + 1, words.end()));
+        if (running)
+            host::dsp_start(rate, vector);
     }
 }
 

@@ -7,6 +7,10 @@
 //   ~dsp R N    restarts signal processing at the R-th rate and the N-th vector size
 //               of the tables in MessageFuzzer.cpp (both taken modulo the table)
 //   ~mute 1|0   mutes or unmutes the object
+//   ~in K V     feeds signal inlet K (modulo the inlets) with the constant V, for
+//               this input
+//   ~new ARG... makes the object afresh, with these creation arguments when it takes
+//               them, in a patcher of its own (the old one goes with all it held)
 // The words nan, inf and -inf are float arguments, as a patch's arithmetic can make
 // them. A word @NAME is the path of the file NAME in the fuzzer's own folder of
 // sounds; a line with any other symbol holding "/" is left out, so that the object
@@ -29,17 +33,27 @@ class MessageFuzzer
 {
 public:
     // Writes the sounds, makes the object from its bundle with its first signalOutlets
-    // outlets connected and starts signal processing.
-    MessageFuzzer(const std::string& className, int signalOutlets);
+    // outlets connected and its first signalInlets inlets fed with a tone, and starts
+    // signal processing.
+    MessageFuzzer(const std::string& className, int signalOutlets, int signalInlets = 0);
 
     void run(const uint8_t* data, std::size_t size);
 
 private:
     void deliver(const std::vector<std::string>& words);
     void steer(const std::vector<std::string>& words);
+    void make(const std::vector<std::string>& arguments);
+    void feedTone();
+    // The words as atoms; false when one holds a "/".
+    bool atoms(const std::vector<std::string>& words, std::vector<t_atom>& out) const;
 
     const testsupport::TempFolder sounds_;
-    t_object* object_;
+    const std::string className_;
+    const int signalOutlets_;
+    const int signalInlets_;
+    t_object* patcher_ = nullptr;
+    t_object* object_ = nullptr;
+    bool fed_ = false; // an inlet was fed by "~in" in this input
 };
 
 } // namespace fuzzsupport

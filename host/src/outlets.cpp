@@ -11,6 +11,12 @@ std::mutex& log_mutex()
     return *m;
 }
 
+// Messages that lead back to where they came from nest without end. As a live host
+// does, once they nest this deep the rest of the event is dropped, with one error.
+constexpr int kDeepestSend = 256;
+thread_local int send_depth = 0;
+thread_local bool overflowed = false;
+
 void send(void* outlet, t_symbol* selector, long argc, const t_atom* argv)
 {
     auto* o = static_cast<Outlet*>(outlet);
@@ -20,18 +26,30 @@ void send(void* outlet, t_symbol* selector, long argc, const t_atom* argv)
         std::lock_guard<std::mutex> lock(log_mutex());
         o->log.push_back(host::OutletMessage{selector, std::vector<t_atom>(argv, argv + argc)});
     }
+    if (overflowed)
+        return;
+    if (send_depth == kDeepestSend)
+    {
+        overflowed = true;
+        error("stack overflow: messages nested %d deep; the rest of this event is dropped",
+              kDeepestSend);
+        return;
+    }
     std::vector<Connection> targets;
     {
         std::lock_guard<std::recursive_mutex> lock(table_mutex());
         targets = o->connections;
     }
+    ++send_depth;
     // A target that a message before this one freed is passed over.
     for (const Connection& c : targets)
-        if (acquire(c.to, c.serial))
+        if (!overflowed && acquire(c.to, c.serial))
         {
             dispatch(c.to, selector, argc, argv);
             release(c.to);
         }
+    if (--send_depth == 0)
+        overflowed = false;
 }
 
 } // namespace

@@ -216,4 +216,35 @@ TEST_F(Patcher, BoxesThatCannotBeMadeKeepTheirPlace)
                                            "    @size 3\n");
 }
 
+// A toggle given a value while connected to itself, as a stored patch may build one,
+// and two message boxes that send to themselves and each other: each event ends
+// with one error instead of taking the host down, and the next event runs again.
+TEST_F(Patcher, MessagesThatLoopBackEndTheirEventWithOneError)
+{
+    t_object* toggle = box("toggle");
+    ASSERT_TRUE(connect(patcher, toggle, 0, toggle, 0));
+    t_object* first = box("message 1");
+    t_object* second = box("message 2");
+    ASSERT_TRUE(connect(patcher, first, 0, first, 0));
+    ASSERT_TRUE(connect(patcher, first, 0, second, 0));
+    ASSERT_TRUE(connect(patcher, second, 0, first, 0));
+    const auto errorsOf = [](auto event)
+    {
+        host::console_clear();
+        event();
+        std::vector<std::string> errors;
+        for (const host::ConsoleLine& line : host::console_lines())
+            errors.push_back(line.text);
+        return errors;
+    };
+    const std::vector<std::string> overflow = {
+        "stack overflow: messages nested 256 deep; the rest of this event is dropped"};
+    t_atom one = host::long_atom(1);
+    for (int event = 0; event < 2; ++event)
+    {
+        EXPECT_EQ(errorsOf([&] { object_setvalueof(toggle, 1, &one); }), overflow);
+        EXPECT_EQ(errorsOf([&] { host::send(jbox_get_object(first), "bang"); }), overflow);
+    }
+}
+
 } // namespace
