@@ -6,6 +6,9 @@
 #ifndef PLUGIN_SIGNAL_INLETS
 #define PLUGIN_SIGNAL_INLETS 0
 #endif
+#ifndef PLUGIN_BUNDLES_DIR
+#define PLUGIN_BUNDLES_DIR VINDRASOL_BUNDLES_DIR
+#endif
 
 namespace
 {
@@ -16,8 +19,8 @@ fuzzsupport::MessageFuzzer* fuzzer;
 // from the start.
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    fuzzer =
-        new fuzzsupport::MessageFuzzer(PLUGIN_CLASS, PLUGIN_SIGNAL_OUTLETS, PLUGIN_SIGNAL_INLETS);
+    fuzzer = new fuzzsupport::MessageFuzzer(PLUGIN_CLASS, PLUGIN_SIGNAL_OUTLETS,
+                                            PLUGIN_SIGNAL_INLETS, PLUGIN_BUNDLES_DIR);
     return 0;
 }
 

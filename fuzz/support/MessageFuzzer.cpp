@@ -64,12 +64,13 @@ t_atom argument(const std::string& word, const testsupport::TempFolder& sounds)
 
 } // namespace
 
-MessageFuzzer::MessageFuzzer(const std::string& className, int signalOutlets, int signalInlets)
+MessageFuzzer::MessageFuzzer(const std::string& className, int signalOutlets, int signalInlets,
+                             const std::string& bundles)
     : className_(className), signalOutlets_(signalOutlets), signalInlets_(signalInlets)
 {
     quietConsole();
     writeSounds(sounds_);
-    host::add_bundle_path(VINDRASOL_BUNDLES_DIR);
+    host::add_bundle_path(bundles.c_str());
     make({});
     host::dsp_start(kRates[0], kVectorSizes[0]);
     clearConsole();

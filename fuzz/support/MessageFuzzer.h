@@ -32,10 +32,11 @@ namespace fuzzsupport
 class MessageFuzzer
 {
 public:
-    // Writes the sounds, makes the object from its bundle with its first signalOutlets
-    // outlets connected and its first signalInlets inlets fed with a tone, and starts
-    // signal processing.
-    MessageFuzzer(const std::string& className, int signalOutlets, int signalInlets = 0);
+    // Writes the sounds, makes the object from its bundle in the folder bundles with
+    // its first signalOutlets outlets connected and its first signalInlets inlets fed
+    // with a tone, and starts signal processing.
+    MessageFuzzer(const std::string& className, int signalOutlets, int signalInlets,
+                  const std::string& bundles);
 
     void run(const uint8_t* data, std::size_t size);
 
