@@ -3,8 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <iostream>
-#include <streambuf>
 #include <string>
 
 #include "support/Check.h"
@@ -22,12 +20,6 @@ namespace
 {
 
 // Swallows the syntax errors, which the readers write to standard error.
-class Discard : public std::streambuf
-{
-protected:
-    int overflow(int c) override { return traits_type::not_eof(c); }
-};
-
 void checkPhrase(TaalPhrase& phrase, const RKxTL& taal, int index)
 {
     FUZZ_CHECK(phrase.index == index);
@@ -70,8 +62,7 @@ void checkBook(const RKxBN& book)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static Discard discard;
-    std::cerr.rdbuf(&discard);
+    fuzzsupport::quietStandardError();
     fuzzsupport::quietConsole();
     return 0;
 }

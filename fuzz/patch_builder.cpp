@@ -2,14 +2,10 @@
 // it, into a fresh patcher of the host that holds an inert tolvexbox, then shown as
 // text and freed with all it holds. The boxes are the host's own (and tolvexbox);
 // no plug-in bundle is found, so boxes of other classes stay without objects.
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <fcntl.h>
-#include <iostream>
-#include <streambuf>
 #include <string>
 
 #include "host/runtime.h"
@@ -23,26 +19,13 @@ namespace
 {
 
 // Swallows the syntax errors, which the reader writes to standard error.
-class Discard : public std::streambuf
-{
-protected:
-    int overflow(int c) override { return traits_type::not_eof(c); }
-};
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static Discard discard;
-    std::cerr.rdbuf(&discard);
+    fuzzsupport::quietStandardError();
     // What print boxes print goes to standard output.
-    const int null = open("/dev/null", O_WRONLY);
-    if (null >= 0)
-    {
-        std::fflush(stdout);
-        dup2(null, STDOUT_FILENO);
-        close(null);
-    }
+    fuzzsupport::quietStandardOutput();
     fuzzsupport::quietConsole();
     FUZZ_CHECK(host::load_module("tolvexbox", tolvexbox_setup));
     return 0;

@@ -4,13 +4,11 @@
 //   STORE
 // NAME and KEY are the object's second and third arguments (the coded name, the coded
 // and enciphered key); STORE, every byte after the first line, is the store's records.
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
 #include <vector>
 
@@ -48,13 +46,7 @@ bool readArguments(const std::string& line, _strd*& name, char*& key, std::size_
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     // The store's "data buffer error" lines go to standard output.
-    const int null = open("/dev/null", O_WRONLY);
-    if (null >= 0)
-    {
-        std::fflush(stdout);
-        dup2(null, STDOUT_FILENO);
-        close(null);
-    }
+    fuzzsupport::quietStandardOutput();
     fuzzsupport::quietConsole();
     return 0;
 }

@@ -6,8 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <iostream>
-#include <streambuf>
 #include <string>
 
 #include "support/Check.h"
@@ -20,12 +18,6 @@ namespace
 {
 
 // Swallows the syntax errors, which the reader writes to standard error.
-class Discard : public std::streambuf
-{
-protected:
-    int overflow(int c) override { return traits_type::not_eof(c); }
-};
-
 // A name: optional underscores, a letter, then letters, digits, "-" and "_".
 bool isName(const char* text)
 {
@@ -69,8 +61,7 @@ void checkParse(const ParsedBeatSequence& parse)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static Discard discard;
-    std::cerr.rdbuf(&discard);
+    fuzzsupport::quietStandardError();
     fuzzsupport::quietConsole();
     return 0;
 }

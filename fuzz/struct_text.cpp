@@ -2,8 +2,6 @@
 // loaders keep theirs; an accepted text's tree is walked and queried, then deleted.
 #include <cstddef>
 #include <cstdint>
-#include <iostream>
-#include <streambuf>
 #include <string>
 
 #include "structtext/StructFileReaderDriver.h"
@@ -16,12 +14,6 @@ namespace
 {
 
 // Swallows the syntax errors, which the reader writes to standard error.
-class Discard : public std::streambuf
-{
-protected:
-    int overflow(int c) override { return traits_type::not_eof(c); }
-};
-
 // Every child of a block can be found by its name (the first child of that name) and
 // read through every getter, whatever its kind.
 void walk(const _fdvs& block)
@@ -63,8 +55,7 @@ void walk(const _fdvs& block)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static Discard discard;
-    std::cerr.rdbuf(&discard);
+    fuzzsupport::quietStandardError();
     fuzzsupport::quietConsole();
     return 0;
 }

@@ -9,5 +9,9 @@ namespace fuzzsupport
 void quietConsole();
 // Forgets the lines written so far; call after every input.
 void clearConsole();
+// What the code under test writes to std::cerr, or to standard output (print boxes, the
+// store's error lines), is dropped; call once.
+void quietStandardError();
+void quietStandardOutput();
 
 } // namespace fuzzsupport
