@@ -144,6 +144,16 @@ public:
         return v;
     }
 
+    // Every sample of the last tick within [-1, 1]: no stale or freed samples read.
+    bool withinUnit() const
+    {
+        for (const float* out : outlets())
+            for (int i = 0; i < kN; ++i)
+                if (!(out[i] >= -1.0f && out[i] <= 1.0f))
+                    return false;
+        return true;
+    }
+
     t_object* x;
 };
 
@@ -249,16 +259,8 @@ TEST(TampuraThreads, ThreeMessageThreadsOnOneObject)
             host::send(vd.x, "tf", {host::float_atom(i % 2 ? 0.02 : 0.0)});
         }
     };
-    const testsupport::Rendered r =
-        testsupport::playWhileSending({sounds(0), sounds(1), settings},
-                                      [&vd]
-                                      {
-                                          for (const float* out : vd.outlets())
-                                              for (int i = 0; i < kN; ++i)
-                                                  if (!(out[i] >= -1.0f && out[i] <= 1.0f))
-                                                      return false;
-                                          return true;
-                                      });
+    const testsupport::Rendered r = testsupport::playWhileSending(
+        {sounds(0), sounds(1), settings}, [&vd] { return vd.withinUnit(); });
     EXPECT_EQ(r.broken, 0) << "of " << r.vectors << " vectors";
 }
 
@@ -302,11 +304,7 @@ TEST(TampuraThreads, SwapsWhileTheSignalsRestartAndTheObjectIsMuted)
                                             if (vector % 11 == 0)
                                                 host::set_disabled(vd.x, vector % 22 == 0);
                                             host::dsp_tick();
-                                            for (const float* out : vd.outlets())
-                                                for (int i = 0; i < kN; ++i)
-                                                    if (!(out[i] >= -1.0f && out[i] <= 1.0f))
-                                                        return false;
-                                            return true;
+                                            return vd.withinUnit();
                                         });
     EXPECT_EQ(r.broken, 0) << "of " << r.vectors << " vectors";
 }
