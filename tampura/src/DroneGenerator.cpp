@@ -1,7 +1,7 @@
 #include "tampura/DroneGenerator.h"
 
 #include "platform/vector_ops.h"
-#include "tampura/ParameterRules.h"
+#include "toolkit/ParameterRules.h"
 
 DroneGenerator::DroneGenerator(const Traits& traits, bool faderEnabled, long version)
     : VstProgramManager(static_cast<VstParameterHandler*>(this)), mixBuffers{nullptr, nullptr},

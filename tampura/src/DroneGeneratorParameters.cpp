@@ -5,7 +5,7 @@
 
 #include "host/console.h"
 #include "tampura/DroneGenerator.h"
-#include "tampura/ParameterRules.h"
+#include "toolkit/ParameterRules.h"
 
 namespace
 {

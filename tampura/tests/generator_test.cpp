@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "tampura/ParameterRules.h"
+#include "toolkit/ParameterRules.h"
 #include "tampura/TSP.h"
 #include "tampura/TampuraGenerator.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "host/runtime.h"
-#include "tampura/ParameterRules.h"
+#include "toolkit/ParameterRules.h"
 #include "tampura/TSP.h"
 #include "tampura/TampuraGenerator.h"
 

@@ -1,4 +1,4 @@
-#include "tampura/ParameterRules.h"
+#include "toolkit/ParameterRules.h"
 
 #include <climits>
 #include <cmath>

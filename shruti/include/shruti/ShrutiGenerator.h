@@ -5,7 +5,7 @@
 
 #include "shruti/ShrutiString.h"
 #include "tampura/DroneGenerator.h"
-#include "tampura/ParameterDescriptor.h"
+#include "toolkit/ParameterDescriptor.h"
 
 class ShrutiGenerator : public DroneGenerator
 {

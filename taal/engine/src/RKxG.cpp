@@ -12,7 +12,7 @@
 #include "taal/TaalPhrase.h"
 #include "taal/TaalPrograms.h"
 #include "tampura/DroneRules.h"
-#include "tampura/ParameterRules.h"
+#include "toolkit/ParameterRules.h"
 
 namespace
 {

@@ -9,7 +9,7 @@
 #include "taal/RKxTL.h"
 #include "taal/TaalParameters.h"
 #include "taal/TaalPhrase.h"
-#include "tampura/ParameterRules.h"
+#include "toolkit/ParameterRules.h"
 
 namespace
 {

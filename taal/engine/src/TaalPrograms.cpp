@@ -5,7 +5,7 @@
 #include <cstring>
 #include <stdlib.h>
 
-#include "CLocale.h"
+#include "taal/CLocale.h"
 #include "host/console.h"
 #include "taal/DefinitionLists.h"
 #include "taal/RKxBN.h"

@@ -1,4 +1,4 @@
-#include "CLocale.h"
+#include "taal/CLocale.h"
 
 locale_t cLocale()
 {

@@ -4,7 +4,7 @@
 #include <math.h>
 #include <stdlib.h>
 
-#include "CLocale.h"
+#include "taal/CLocale.h"
 
 float gainOfStep(float step)
 {

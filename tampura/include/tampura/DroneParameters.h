@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "tampura/ParameterTable.h"
+#include "toolkit/ParameterTable.h"
 
 struct DroneRole
 {

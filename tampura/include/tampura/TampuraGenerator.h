@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "tampura/DroneGenerator.h"
-#include "tampura/ParameterDescriptor.h"
+#include "toolkit/ParameterDescriptor.h"
 #include "tampura/TampuraString.h"
 #include "toolkit/NoteLengthListener.h"
 

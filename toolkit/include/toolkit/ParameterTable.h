@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "tampura/ParameterDescriptor.h"
+#include "toolkit/ParameterDescriptor.h"
 
 template <class Role> struct ParameterRow
 {

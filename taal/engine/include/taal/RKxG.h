@@ -17,7 +17,7 @@
 #include <mutex>
 
 #include "taal/RKxP.h"
-#include "tampura/ParameterDescriptor.h"
+#include "toolkit/ParameterDescriptor.h"
 #include "toolkit/SharedValue.h"
 #include "toolkit/TuningGroup.h"
 #include "toolkit/VstParameterHandler.h"
