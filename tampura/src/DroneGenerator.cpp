@@ -2,6 +2,7 @@
 
 #include "platform/vector_ops.h"
 #include "toolkit/ParameterRules.h"
+#include "toolkit/QualityRules.h"
 
 DroneGenerator::DroneGenerator(const Traits& traits, bool faderEnabled, long version)
     : VstProgramManager(static_cast<VstParameterHandler*>(this)), mixBuffers{nullptr, nullptr},

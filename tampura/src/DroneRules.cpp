@@ -1,5 +1,6 @@
 #include "tampura/DroneRules.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace
@@ -50,27 +51,6 @@ bool selectSoundFile(SoundFileList& files, TampuraString& s, const char* fileNam
     return loaded;
 }
 
-void setPartSemitones(TuningGroup& part, long value, const TuningGroup& main,
-                      const TuningGroup& global, TuningGroup& total)
-{
-    part.setSemitones(static_cast<int16_t>(value));
-    total.setSemitones(static_cast<int16_t>(main.semitones + global.semitones));
-}
-
-void setPartCents(TuningGroup& part, long value, const TuningGroup& main, const TuningGroup& global,
-                  TuningGroup& total)
-{
-    part.setCents(static_cast<float>(value));
-    total.setCents(main.cents + global.cents);
-}
-
-void setPartTenths(TuningGroup& part, long value, const TuningGroup& main,
-                   const TuningGroup& global, TuningGroup& total)
-{
-    part.setTenths(static_cast<int16_t>(value));
-    total.setTenths(static_cast<int16_t>(main.tenths + global.tenths));
-}
-
 void setOwnSemitones(TampuraString& s, long value)
 {
     s.tuning.setSemitones(static_cast<int16_t>(value));
@@ -103,9 +83,4 @@ long ownCents(const TampuraString& s)
 long ownTenths(const TampuraString& s)
 {
     return s.tuning.tenths;
-}
-
-int32_t foldQuality(long q)
-{
-    return q == 1 ? 1 : q == 2 ? 2 : 0;
 }

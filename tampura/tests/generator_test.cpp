@@ -3,9 +3,9 @@
 #include <cmath>
 #include <string>
 
-#include "toolkit/ParameterRules.h"
 #include "tampura/TSP.h"
 #include "tampura/TampuraGenerator.h"
+#include "toolkit/ParameterRules.h"
 
 namespace
 {

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "host/runtime.h"
-#include "toolkit/ParameterRules.h"
 #include "tampura/TSP.h"
 #include "tampura/TampuraGenerator.h"
+#include "toolkit/ParameterRules.h"
 
 using namespace testsupport;
 

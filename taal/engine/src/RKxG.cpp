@@ -11,8 +11,9 @@
 #include "taal/TaalParameters.h"
 #include "taal/TaalPhrase.h"
 #include "taal/TaalPrograms.h"
-#include "tampura/DroneRules.h"
 #include "toolkit/ParameterRules.h"
+#include "toolkit/QualityRules.h"
+#include "toolkit/TuningRules.h"
 
 namespace
 {

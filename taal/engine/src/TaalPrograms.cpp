@@ -5,8 +5,8 @@
 #include <cstring>
 #include <stdlib.h>
 
-#include "taal/CLocale.h"
 #include "host/console.h"
+#include "taal/CLocale.h"
 #include "taal/DefinitionLists.h"
 #include "taal/RKxBN.h"
 #include "taal/RKxTL.h"

@@ -20,6 +20,7 @@
 #include "toolkit/SelectFileListener.h"
 #include "toolkit/SharedValue.h"
 #include "toolkit/TuningGroup.h"
+#include "toolkit/TuningRules.h"
 #include "toolkit/VstParameterHandler.h"
 #include "toolkit/VstProgramManager.h"
 

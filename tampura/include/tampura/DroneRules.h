@@ -1,8 +1,6 @@
 // The rules every drone generator follows over its strings: choosing a string's
-// sound from the generator's shared files, the tuning groups, the quality folding.
+// sound from the generator's shared files, and each string's own tuning offset.
 #pragma once
-
-#include <cstdint>
 
 #include "tampura/RetiredSounds.h"
 #include "tampura/TampuraSoundFile.h"
@@ -18,15 +16,6 @@ using SoundFileList = PtrList<TampuraSoundFile>;
 bool selectSoundFile(SoundFileList& files, TampuraString& string, const char* fileName,
                      RetiredSounds& retired);
 
-// Sets one component of part (the main or the global group), then the same
-// component of total to main + global, each by the group rule.
-void setPartSemitones(TuningGroup& part, long value, const TuningGroup& main,
-                      const TuningGroup& global, TuningGroup& total);
-void setPartCents(TuningGroup& part, long value, const TuningGroup& main, const TuningGroup& global,
-                  TuningGroup& total);
-void setPartTenths(TuningGroup& part, long value, const TuningGroup& main,
-                   const TuningGroup& global, TuningGroup& total);
-
 // A string's own offset: the group rule, then the string's pitch rule.
 void setOwnSemitones(TampuraString& string, long value);
 void setOwnCents(TampuraString& string, long value); // the low 16 bits
@@ -34,6 +23,3 @@ void setOwnTenths(TampuraString& string, long value);
 long ownSemitones(const TampuraString& string);
 long ownCents(const TampuraString& string); // truncated toward zero
 long ownTenths(const TampuraString& string);
-
-// 1 and 2 stand; anything else is 0.
-int32_t foldQuality(long quality);

@@ -8,9 +8,9 @@
 #include <cstdint>
 
 #include "tampura/DroneGenerator.h"
-#include "toolkit/ParameterDescriptor.h"
 #include "tampura/TampuraString.h"
 #include "toolkit/NoteLengthListener.h"
+#include "toolkit/ParameterDescriptor.h"
 
 class TSP;
 
