@@ -1,6 +1,7 @@
 #include "structtext/_fdvtr.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -50,13 +51,14 @@ _fdvt* _fdvtr::clone(const char* newName) const
 
 void _fdvtr::exportValue(ExportContext& context) const
 {
-    // Seventeen digits read back as the same double. A whole value gets a point,
-    // so that it reads back as a real and not as a (saturated) integer.
+    // Seventeen digits read back as the same double. A whole value is written as an
+    // integer, except beyond what the reader's integers hold (it saturates their
+    // digits at INT32_MAX, before any sign): there the point keeps it a real.
     char digits[64];
     int n = std::snprintf(digits, sizeof digits, "%.17g", value);
     if (!std::isfinite(value))
         context.failed = true;
-    else if (std::strpbrk(digits, ".e") == nullptr)
+    else if (std::strpbrk(digits, ".e") == nullptr && std::fabs(value) > INT32_MAX)
         n = std::snprintf(digits, sizeof digits, "%.17g.0", value);
     context.append(digits, static_cast<std::size_t>(n));
 }

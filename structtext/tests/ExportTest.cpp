@@ -73,9 +73,13 @@ const std::vector<LayoutCase> kLayouts = {
     // Texts: raw unless they hold ']'; a line end stays raw.
     {"a { s = \"x y\" n = [two\nlines] e = \"\" }", " a { s=[x y] n=[two\nlines] e=[] }"},
     {"a { s = \"a]b\" }", " a { s=@[GBFNGC] }"},
-    // Numbers: a whole real keeps a point, so that it reads back as a real.
-    {"a { r = 0.1 w = 2.0 n = -5 }", " a { r=0.10000000000000001 w=2.0 n=-5 }"},
+    // Numbers: a whole real is written as an integer; beyond the reader's integers
+    // it keeps a point, so that it reads back as a real and not saturated.
+    {"a { r = 0.1 w = 2.0 n = -5 }", " a { r=0.10000000000000001 w=2 n=-5 }"},
     {"a { big = 3e9 huge = 1e20 neg = -2.5 }", " a { big=3000000000.0 huge=1e+20 neg=-2.5 }"},
+    {"a { top = 2147483647.0 over = 2147483648.0 }", " a { top=2147483647 over=2147483648.0 }"},
+    {"a { low = -2147483647.0 under = -2147483648.0 }",
+     " a { low=-2147483647 under=-2147483648.0 }"},
 };
 
 TEST_F(ExportTest, Layouts)
@@ -106,20 +110,23 @@ TEST_F(ExportTest, RoundTripsThroughTheReader)
 {
     std::string long_text(200, 'q');
     long_text[150] = ']';
-    const std::string text = "top { i = 7 neg = -12 r = 0.1 w = 4.0 e = 1.5e-7 s = \"plain\" "
+    const std::string rest = " e = 1.5e-7 big = 3e9 under = -2147483648.0 s = \"plain\" "
                              "t = [a\nb] u = \"" +
                              long_text +
                              "\" nested { a { b { c { x = 1 } } } y = [] } "
                              "p[1] = 1 p[2] = 2 x = 3 x = 4 }";
-    std::unique_ptr<_fdv> tree = parse(text);
+    std::unique_ptr<_fdv> tree = parse("top { i = 7 neg = -12 r = 0.1 w = 4.0 m = -2.0" + rest);
     ASSERT_NE(tree, nullptr);
+    // The whole reals an integer holds read back as integers; the others stay reals.
+    std::unique_ptr<_fdv> expected = parse("top { i = 7 neg = -12 r = 0.1 w = 4 m = -2" + rest);
+    ASSERT_NE(expected, nullptr);
     // A buffer that must grow at almost every byte gives the same text.
     for (const auto& [capacity, growth] : std::vector<std::pair<int, int>>{{4096, 0}, {1, 1}})
     {
         SCOPED_TRACE(capacity);
         std::unique_ptr<_fdv> back = parse(exported(*tree, false, capacity, growth));
         ASSERT_NE(back, nullptr);
-        EXPECT_EQ(treeText(back.get()), treeText(tree.get()));
+        EXPECT_EQ(treeText(back.get()), treeText(expected.get()));
     }
 }
 
