@@ -4,6 +4,8 @@
 #include "tolvexbox.h"
 
 #include <cstddef>
+#include <cstring>
+#include <vector>
 
 #include "host/host.h"
 #include "patchloader/Arguments.h"
@@ -35,9 +37,41 @@ bool threeSymbols(long argc, const t_atom* argv)
     return true;
 }
 
+// The names of the stored patches being built, outermost first: a box of a stored
+// patch that names one of them would build it inside itself without end. Boxes are
+// made on the thread that builds, so each thread keeps its own chain.
+thread_local std::vector<const _strd*> beingBuilt;
+
+bool onChain(const _strd& name)
+{
+    for (const _strd* link : beingBuilt)
+        if (link->length == name.length &&
+            std::memcmp(link->bytes, name.bytes, static_cast<std::size_t>(name.length)) == 0)
+            return true;
+    return false;
+}
+
+// Holds name on the chain while its patch is built.
+struct ChainLink
+{
+    explicit ChainLink(const _strd* name) { beingBuilt.push_back(name); }
+    ~ChainLink() { beingBuilt.pop_back(); }
+    ChainLink(const ChainLink&) = delete;
+    ChainLink& operator=(const ChainLink&) = delete;
+};
+
 // Finds, deciphers and decompresses the resource, and builds it.
 void build(t_tolvexbox* x, const _strd* name, const char* key)
 {
+    if (onChain(*name))
+    {
+        char* text = name->toCString();
+        error("tolvexbox: stored patch %s holds itself: not built again", text ? text : "");
+        if (text != nullptr)
+            wipeAndFree(text, static_cast<std::size_t>(name->length) + 1);
+        return;
+    }
+    const ChainLink link(name);
     _strdz* stored = lRe(&x->ob, name);
     if (stored == nullptr)
         return;

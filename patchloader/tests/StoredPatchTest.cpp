@@ -10,6 +10,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "patchstore/ArgumentWriter.h"
@@ -108,6 +109,49 @@ TEST_F(StoredPatch, TheWriterSaysWhyItRefusesADescription)
     EXPECT_NE(slurp(temp.file("err")).find("Illegal symbol at " + description + ":1.26-29"),
               std::string::npos)
         << slurp(temp.file("err"));
+}
+
+TEST_F(StoredPatch, TheWriterRefusesAStoreInWhichAnEntryBuildsItself)
+{
+    const std::string key = temp.file("key");
+    std::ofstream(key) << "a demo key\n";
+    auto box = [](const std::string& name)
+    {
+        const std::vector<std::string> args = objectArguments(name, "a demo key");
+        return "b { s = \"tolvexbox " + args[0] + " " + args[1] + " " + args[2] + "\" }";
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> entries; // name, description
+        const char* refused; // the entry named, or null when the store is written
+    };
+    for (const Case& c : std::vector<Case>{
+             {"itself", {{"self", "d { b { s = \"print\" } " + box("self") + " }"}}, "self"},
+             // The way back in a subpatcher; the entry named first closes the loop.
+             {"through another",
+              {{"a", "d { " + box("b") + " }"},
+               {"b", "d { b { s = \"p inner\" p { " + box("a") + " } } }"}},
+              "a"},
+             {"no loop",
+              {{"a", "d { " + box("b") + " " + box("b") + " }"}, {"b", "d { }"}},
+              nullptr},
+         })
+    {
+        SCOPED_TRACE(c.what);
+        std::string command = std::string(PATCHSTORE) + " write " + temp.file("store") + " " + key;
+        for (const auto& [name, description] : c.entries)
+        {
+            std::ofstream(temp.file(name + ".txt")) << description << "\n";
+            command += " " + name + "=" + temp.file(name + ".txt");
+        }
+        command += " 2>" + temp.file("err");
+        EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), c.refused ? 1 : 0);
+        EXPECT_EQ(slurp(temp.file("err")), c.refused
+                                               ? "patchstore: " + std::string(c.refused) +
+                                                     " builds itself through its tolvexbox boxes\n"
+                                               : "");
+    }
 }
 
 TEST_F(StoredPatch, ThePlugInHoldsNoPlaintext)

@@ -7,17 +7,19 @@
 //   patchstore arguments NAME KEYFILE
 //
 // KEYFILE holds the payload key on its first line. Every description must read as a
-// struct text without errors.
+// struct text without errors, and no entry may build itself through tolvexbox boxes.
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/runtime.h"
 #include "patchloader/_grlist.h"
 #include "patchstore/ArgumentWriter.h"
+#include "patchstore/StoreNesting.h"
 #include "patchstore/StoreWriter.h"
 #include "structtext/StructFileReaderDriver.h"
 #include "structtext/_fdv.h"
@@ -58,14 +60,19 @@ bool writeFile(const std::string& path, const std::string& bytes)
 }
 
 // A description that the plug-in would read only in part is refused here; the reader's
-// errors reach standard error through the console's echo.
-bool readsCleanly(const std::string& text, const std::string& path)
+// errors reach standard error through the console's echo. nested: the entries its
+// tolvexbox boxes build.
+bool readsCleanly(const std::string& text, const std::string& path,
+                  std::vector<std::string>& nested)
 {
     host::console_clear();
     structFileReader::StructFileReaderDriver driver;
     const bool accepted = driver.parse_string(text, path);
     if (accepted)
+    {
+        nested = nestedEntries(driver.result);
         delete driver.result;
+    }
     return accepted && host::console_lines().empty();
 }
 
@@ -77,6 +84,7 @@ int write(const std::vector<std::string>& args)
     if (!readKey(args[1], key))
         return fail("cannot read " + args[1]);
     StoreWriter writer(key);
+    std::vector<std::pair<std::string, std::vector<std::string>>> entries;
     for (std::size_t i = 2; i < args.size(); ++i)
     {
         const std::size_t equals = args[i].find('=');
@@ -87,11 +95,17 @@ int write(const std::vector<std::string>& args)
         std::string text, reason;
         if (!readFile(path, text))
             return fail("cannot read " + path);
-        if (!readsCleanly(text, path))
+        std::vector<std::string> nested;
+        if (!readsCleanly(text, path, nested))
             return fail(path + " is not a clean struct text");
         if (!writer.add(name, text, reason))
             return fail(name + ": " + reason);
+        entries.emplace_back(name, nested);
     }
+    // tolvexbox would build such an entry inside itself without end.
+    const std::string looping = selfBuildingEntry(entries);
+    if (!looping.empty())
+        return fail(looping + " builds itself through its tolvexbox boxes");
     const std::vector<unsigned char> store = writer.store();
     if (store.empty())
         return fail("the store would pass 255 units of 32768 bytes");
