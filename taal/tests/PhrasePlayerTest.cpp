@@ -324,14 +324,10 @@ TEST_F(PhrasePlayerTest, TapsStayLoadedWhilePlayersUseThem)
     EXPECT_NE(only->sound, nullptr);
     EXPECT_EQ(other->sound, nullptr);
 
-    // A player that goes while another plays leaves its taps to the other's audio
-    // thread: the shared one stays, the other goes at the survivor's next render.
+    // A player that goes while another plays: the tap they share stays, the other goes.
     auto survivor = std::make_unique<RKxP>();
     survivor->switchPhrase(taal(1), q);
     player.reset();
-    EXPECT_NE(only->sound, nullptr);
-    float out[10];
-    survivor->renderChunk(out, 10, 1.0f, kFaders, kOn);
     EXPECT_EQ(only->sound, nullptr);
     EXPECT_NE(shared->sound, nullptr);
     EXPECT_EQ(shared->useCount, 1);
