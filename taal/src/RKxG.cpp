@@ -59,8 +59,8 @@ void setWholeComponent(TuningGroup& part, RKxG::TuningPart which, long value,
 } // namespace
 
 RKxG::RKxG(long, bool, long version, RKxBN* book_)
-    : VstProgramManager(this), book(book_), player(), generalLevel(1.0f),
-      restartRequested(false), layaFollow(1), descriptors{}, bypass(0), vectorSize(1024), versionText{},
+    : VstProgramManager(this), book(book_), player(), generalLevel(1.0f), restartRequested(false),
+      layaFollow(1), descriptors{}, bypass(0), vectorSize(1024), versionText{},
       retunePending_(false), quality_(0), stringParameterText_{}
 {
     formatVersionText(versionText, sizeof versionText, version);

@@ -92,45 +92,45 @@ void operator delete[](void* p, std::size_t) noexcept
 extern "C"
 {
 
-FILE* fopen(const char* path, const char* mode)
-{
-    if (counting)
-        ++opens;
-    static const auto real = next<FILE* (*)(const char*, const char*)>("fopen");
-    return real(path, mode);
-}
+    FILE* fopen(const char* path, const char* mode)
+    {
+        if (counting)
+            ++opens;
+        static const auto real = next<FILE* (*)(const char*, const char*)>("fopen");
+        return real(path, mode);
+    }
 
-FILE* fopen64(const char* path, const char* mode)
-{
-    if (counting)
-        ++opens;
-    static const auto real = next<FILE* (*)(const char*, const char*)>("fopen64");
-    return real(path, mode);
-}
+    FILE* fopen64(const char* path, const char* mode)
+    {
+        if (counting)
+            ++opens;
+        static const auto real = next<FILE* (*)(const char*, const char*)>("fopen64");
+        return real(path, mode);
+    }
 
-int open(const char* path, int flags, ...)
-{
-    if (counting)
-        ++opens;
-    va_list args;
-    va_start(args, flags);
-    const int mode = (flags & (O_CREAT | O_TMPFILE)) != 0 ? va_arg(args, int) : 0;
-    va_end(args);
-    static const auto real = next<int (*)(const char*, int, ...)>("open");
-    return real(path, flags, mode);
-}
+    int open(const char* path, int flags, ...)
+    {
+        if (counting)
+            ++opens;
+        va_list args;
+        va_start(args, flags);
+        const int mode = (flags & (O_CREAT | O_TMPFILE)) != 0 ? va_arg(args, int) : 0;
+        va_end(args);
+        static const auto real = next<int (*)(const char*, int, ...)>("open");
+        return real(path, flags, mode);
+    }
 
-int open64(const char* path, int flags, ...)
-{
-    if (counting)
-        ++opens;
-    va_list args;
-    va_start(args, flags);
-    const int mode = (flags & (O_CREAT | O_TMPFILE)) != 0 ? va_arg(args, int) : 0;
-    va_end(args);
-    static const auto real = next<int (*)(const char*, int, ...)>("open64");
-    return real(path, flags, mode);
-}
+    int open64(const char* path, int flags, ...)
+    {
+        if (counting)
+            ++opens;
+        va_list args;
+        va_start(args, flags);
+        const int mode = (flags & (O_CREAT | O_TMPFILE)) != 0 ? va_arg(args, int) : 0;
+        va_end(args);
+        static const auto real = next<int (*)(const char*, int, ...)>("open64");
+        return real(path, flags, mode);
+    }
 
 } // extern "C"
 

@@ -29,7 +29,7 @@ bool schedule_delay(O* x, void (*routine)(O*, t_symbol*, long, t_atom*), double 
                     long argc, t_atom* argv)
 {
     return host_detail::schedule(x, reinterpret_cast<host_detail::generic_fn>(routine),
-                          &host_detail::scheduled_thunk<O>, delay, s, argc, argv);
+                                 &host_detail::scheduled_thunk<O>, delay, s, argc, argv);
 }
 
 // The host's time in milliseconds.

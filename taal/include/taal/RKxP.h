@@ -81,10 +81,10 @@ public:
     // Voice k's pitch ratio; its increment follows when it holds a sound.
     void tuneVoice(int k, float ratio);
 
-    SharedValue<TaalPhrase*> phrase; // not owned; null until the first switch
-    SharedValue<RKxTL*> taal;        // not owned
-    RKxBoL* currentBol;              // not owned; null in a rest or before the first slot
-    StringPlayer** voices;           // the pool, owned; it only grows
+    SharedValue<TaalPhrase*> phrase;  // not owned; null until the first switch
+    SharedValue<RKxTL*> taal;         // not owned
+    RKxBoL* currentBol;               // not owned; null in a rest or before the first slot
+    StringPlayer** voices;            // the pool, owned; it only grows
     int32_t voiceCount;               // audio thread
     SharedValue<int32_t> voicesInUse; // the largest tap count of the phrase's bols, capped
     float* workBuffer;                // capacity samples: every voice after the first
@@ -95,7 +95,7 @@ public:
     int32_t slot;             // 1-based; 0 after a switch or a restart
     SharedValue<float> tempo; // beats per minute, never below 1
     int32_t samplesPerSlot;
-    int32_t elapsed; // samples of the current slot already rendered
+    int32_t elapsed;               // samples of the current slot already rendered
     SharedValue<float> sampleRate; // read by message threads to make voices
     SharedValue<int32_t> capacity;
     int32_t quality;
