@@ -5,12 +5,12 @@
 // beat reports runs between the timed vectors.
 //
 // RkSwitchVector: the vector that takes up a new selection ("st" between two taals,
-// or "sph" between two phrases), 1,000 switches, beside the steady vectors between
-// them, with the strokes' files in the page cache or dropped from it before each
-// switch. Its counters, in milliseconds: the p50, p99.9 and max of the switch
-// vectors and of the steady ones, the switch vectors over the budget, and the files
-// the audio thread opened (this program's own fopen and open count them). The
-// message that makes the selection is timed apart ("msg_").
+// or "sph" between two phrases) beside the steady vectors between them (eight after
+// each), over 1,000 switches, with the strokes' files in the page cache or dropped from it before
+// each switch. Its counters, in milliseconds: the p50, p99.9 and max of the switch vectors and of
+// the steady ones, the switch vectors over the budget, and the files the vectors opened (this
+// program's own fopen and open count them). The message that makes the selection is sent from a
+// thread of its own and timed apart ("msg_").
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -22,6 +22,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "benchmark/benchmark.h"
@@ -44,7 +45,7 @@ template <class F> F next(const char* name)
 extern "C"
 {
 
-    FILE* fopen(const char* path, const char* mode)
+    __attribute__((visibility("default"))) FILE* fopen(const char* path, const char* mode)
     {
         if (inVector)
             ++vectorOpens;
@@ -52,7 +53,7 @@ extern "C"
         return real(path, mode);
     }
 
-    FILE* fopen64(const char* path, const char* mode)
+    __attribute__((visibility("default"))) FILE* fopen64(const char* path, const char* mode)
     {
         if (inVector)
             ++vectorOpens;
@@ -60,7 +61,7 @@ extern "C"
         return real(path, mode);
     }
 
-    int open(const char* path, int flags, ...)
+    __attribute__((visibility("default"))) int open(const char* path, int flags, ...)
     {
         if (inVector)
             ++vectorOpens;
@@ -72,7 +73,7 @@ extern "C"
         return real(path, flags, mode);
     }
 
-    int open64(const char* path, int flags, ...)
+    __attribute__((visibility("default"))) int open64(const char* path, int flags, ...)
     {
         if (inVector)
             ++vectorOpens;
@@ -230,24 +231,46 @@ void RkSwitchVector(benchmark::State& state)
 
     std::vector<double> switches, steady, messages;
     vectorOpens = 0;
+    // The messages go out from a thread of their own, as a live host sends them, while
+    // this thread, the audio thread, waits for each without sleeping.
+    std::atomic<int> wanted{0};
+    std::atomic<int> sent{0};
+    std::string message;
+    std::thread sender(
+        [&]
+        {
+            for (int done = 0; done < kSwitches;)
+            {
+                if (wanted.load(std::memory_order_acquire) == done)
+                {
+                    std::this_thread::yield();
+                    continue;
+                }
+                const auto start = std::chrono::steady_clock::now();
+                send(x, message);
+                messages.push_back(seconds(start));
+                sent.store(++done, std::memory_order_release);
+            }
+        });
     for (auto _ : state)
     {
         for (int i = 0; i < kSwitches; ++i)
         {
-            if (!cached)
-                dropFromCache(files);
-            const std::string message =
-                byTaal ? std::string("st ") + (i % 2 == 0 ? kOtherTaal : kDefaultTaal)
-                       : std::string(i % 2 == 0 ? "sph 0" : "sph 2");
-            const auto start = std::chrono::steady_clock::now();
-            send(x, message);
-            messages.push_back(seconds(start));
-            timedVector(switches);
             for (int k = 0; k < kSteadyBetween; ++k)
                 timedVector(steady);
+            if (!cached)
+                dropFromCache(files);
+            message = byTaal ? std::string("st ") + (i % 2 == 0 ? kOtherTaal : kDefaultTaal)
+                             : std::string(i % 2 == 0 ? "sph 0" : "sph 2");
+            wanted.store(i + 1, std::memory_order_release);
+            while (sent.load(std::memory_order_acquire) != i + 1)
+            {
+            }
+            timedVector(switches);
         }
         state.SetIterationTime(1.0);
     }
+    sender.join();
 
     const double ms = 1000.0;
     const double switchP999 = percentile(switches, 0.999);
