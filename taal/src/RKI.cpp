@@ -246,6 +246,11 @@ void RKI::request(RKxTL* taal, TaalPhrase* phrase)
         listener->taalChanged(taal, phrase);
 }
 
+void RKI::releaseSwitchedFrom()
+{
+    generator->player.releaseLetGo();
+}
+
 RKI::TaalInfo RKI::getTaalInfo(RKxTL* taal, TaalPhrase* phrase) const
 {
     const RKxLyD* laya = phrase->laya;

@@ -361,6 +361,16 @@ void RKxP::withdraw()
     releaseTaken();
 }
 
+void RKxP::releaseLetGo()
+{
+    std::unique_lock<std::mutex> own(handOverLock_, std::try_to_lock);
+    if (!own.owns_lock())
+        return;
+    std::unique_lock<std::mutex> taps(tapsLock(), std::try_to_lock);
+    if (taps.owns_lock())
+        releaseTaken();
+}
+
 bool RKxP::waitingPhrase(RKxTL** t, TaalPhrase** p) const
 {
     std::lock_guard<std::mutex> own(handOverLock_);

@@ -134,6 +134,9 @@ void rk_taalout(t_rk* x, t_symbol*, long argc, t_atom* argv)
         atom_setsym(&argv[i], gensym(r->texts[i]));
     outlet_list(x->outlets[3], s_taal, argc, argv);
     x->reports->release(r);
+    // Sent after a switch too: the vector that made it has moved on from the phrase
+    // before, whose sounds can go now, off the audio thread.
+    x->engine->releaseSwitchedFrom();
 }
 
 // A level that is not a number would make every later sample NaN.

@@ -292,13 +292,12 @@ TEST_F(RkSwitchVector, LoadsOnTheMessageSideAndReleasesThereOnceTheSwitchIsMade)
     send(select("T-Duo-X"));
     host::dsp_tick();
     EXPECT_NE(tap("a")->sound, nullptr) << "the vector that switched frees nothing";
-    // The next message lets go of what the switch left: no vector reads it any more.
-    send(select("T-Nope-X"));
+    // The scheduler, sending the switch's report, lets go of what it left.
+    host::run_scheduler();
     EXPECT_EQ(tap("a")->sound, nullptr);
     EXPECT_EQ(tap("gone")->loaded, 0);
     EXPECT_NE(tap("b")->sound, nullptr);
-    EXPECT_EQ(testsupport::errorLines(),
-              (Strings{testsupport::errorLines().front(), "Unknown taal T-Nope-X"}));
+    EXPECT_EQ(testsupport::errorLines().size(), 1u);
 }
 
 } // namespace

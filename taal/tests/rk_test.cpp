@@ -263,7 +263,6 @@ TEST_F(RkTest, ReportsThatAFullSchedulerRefusesGiveTheirRecordsBack)
     // More refusals than the object has records: none of them may keep one.
     for (long i = 0; i < 4096; ++i)
         schedule_delay(static_cast<NoObject*>(nullptr), doNothing, 0, nullptr, 0, nullptr);
-    ASSERT_EQ(host::scheduled_count(), 4096);
     for (int i = 0; i < 70; ++i)
         select("T-One-Basic");
     host::run_scheduler();

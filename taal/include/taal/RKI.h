@@ -69,6 +69,9 @@ public:
     // A program's settings at once; its taal and phrase as a selection.
     void setProgram(const char* name);
     TaalInfo getTaalInfo(RKxTL* taal, TaalPhrase* phrase) const;
+    // Not on the audio thread: the sounds of phrases switched from are freed, unless a
+    // selection under way frees them.
+    void releaseSwitchedFrom();
 
     // ---- settings (message threads) ----
     void setLevel(float level);

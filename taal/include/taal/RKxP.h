@@ -57,6 +57,9 @@ public:
     bool prepareSwitch(RKxTL* taal, TaalPhrase* phrase);
     // Message side: the phrase waiting, if any, is not played.
     void withdraw();
+    // Any thread but the audio thread: releases what earlier switches let go, unless a
+    // message thread is busy with a selection, which then releases it.
+    void releaseLetGo();
     // Message side: the taal and phrase waiting; false when none is.
     bool waitingPhrase(RKxTL** taal, TaalPhrase** phrase) const;
     bool hasWaitingPhrase() const;
