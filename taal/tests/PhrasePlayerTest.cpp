@@ -340,6 +340,32 @@ TEST_F(PhrasePlayerTest, TapsStayLoadedWhilePlayersUseThem)
     }
 }
 
+TEST_F(PhrasePlayerTest, APhraseReplacedBeforeItIsTakenUpLeavesNothingBehind)
+{
+    Tap* first = tap("first", testsupport::steady(0.5f), 10);
+    Tap* second = tap("second", testsupport::steady(0.5f), 10);
+    TaalPhrase* wide = phrase(1, {bol("w", {first, first, first})});
+    TaalPhrase* narrow = phrase(1, {bol("n", {second, second})});
+    RKxP player;
+    // The pool made for the wide phrase goes with it: the narrow one gets its own.
+    ASSERT_TRUE(player.prepareSwitch(taal(1), wide));
+    EXPECT_NE(first->sound, nullptr);
+    ASSERT_TRUE(player.prepareSwitch(taal(1), narrow));
+    EXPECT_EQ(first->useCount, 0);
+    EXPECT_EQ(first->sound, nullptr);
+    ASSERT_TRUE(player.takeUp());
+    EXPECT_EQ((std::vector<int>{player.voiceCount, player.voicesInUse}), (std::vector<int>{2, 2}));
+    EXPECT_FALSE(player.takeUp()) << "taken once";
+
+    player.switchPhrase(taal(1), wide);
+    EXPECT_EQ((std::vector<int>{player.voiceCount, player.voicesInUse}), (std::vector<int>{3, 3}));
+    EXPECT_EQ(second->useCount, 0);
+    EXPECT_EQ(second->sound, nullptr);
+    float out[10];
+    ASSERT_TRUE(player.renderChunk(out, 10, 1.0f, kFaders, kOn));
+    EXPECT_EQ(out[0], 1.5f);
+}
+
 TEST_F(PhrasePlayerTest, AFasterTempoEndsALongSlotAtTheNextChunk)
 {
     Tap* a = tap("a", offsetRamp);

@@ -7,7 +7,8 @@
 // loaded and counted, its beat labels made and, when the pool is too small, the voices
 // it needs. It is published whole, and the audio thread takes it up at the start of a
 // vector (takeUp) without reading a file, allocating, freeing or waiting. What the
-// player let go comes back to the message side, which releases it at its next call.
+// player let go comes back, to be released off the audio thread: by the next
+// selection, or by releaseLetGo once the switch has been reported.
 // Rendering, the step and the listener's beat calls run on the audio thread;
 // setSampleRate and ensureBuffers come at signal set-up, never during a render. tempo
 // is the one setting that message threads write.
