@@ -70,6 +70,7 @@ spectrogram: build
 bench: build
 	@cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	@$(BUILD)/bench/bench_vindrasol
+	@$(BUILD)/bench/bench_rk
 
 format: deps
 	@git ls-files '*.cpp' '*.h' '*.hpp' | xargs clang-format -i

@@ -3,12 +3,89 @@
 // "budget" counter is the time per vector as a fraction of the vector's real-time
 // length (1.45 ms); "800u" is 0.0008, that is 0.08 %. The scheduler that sends the
 // beat reports runs between the timed vectors.
+//
+// RkSwitchVector: the vector that takes up a new selection ("st" between two taals,
+// or "sph" between two phrases) beside the steady vectors between them (eight after
+// each), over 1,000 switches, with the strokes' files in the page cache or dropped from it before
+// each switch. Its counters, in milliseconds: the p50, p99.9 and max of the switch vectors and of
+// the steady ones, the switch vectors over the budget, and the files the vectors opened (this
+// program's own fopen and open count them). The message that makes the selection is sent from a
+// thread of its own and timed apart ("msg_").
+#include <dirent.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdarg>
+#include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "benchmark/benchmark.h"
 #include "host/runtime.h"
+
+namespace
+{
+
+thread_local bool inVector = false;
+std::atomic<long> vectorOpens{0};
+
+template <class F> F next(const char* name)
+{
+    return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+
+} // namespace
+
+// The plug-in reaches these through the program's own symbols (ENABLE_EXPORTS).
+extern "C"
+{
+
+    __attribute__((visibility("default"))) FILE* fopen(const char* path, const char* mode)
+    {
+        if (inVector)
+            ++vectorOpens;
+        static const auto real = next<FILE* (*)(const char*, const char*)>("fopen");
+        return real(path, mode);
+    }
+
+    __attribute__((visibility("default"))) FILE* fopen64(const char* path, const char* mode)
+    {
+        if (inVector)
+            ++vectorOpens;
+        static const auto real = next<FILE* (*)(const char*, const char*)>("fopen64");
+        return real(path, mode);
+    }
+
+    __attribute__((visibility("default"))) int open(const char* path, int flags, ...)
+    {
+        if (inVector)
+            ++vectorOpens;
+        va_list args;
+        va_start(args, flags);
+        const int mode = (flags & (O_CREAT | O_TMPFILE)) != 0 ? va_arg(args, int) : 0;
+        va_end(args);
+        static const auto real = next<int (*)(const char*, int, ...)>("open");
+        return real(path, flags, mode);
+    }
+
+    __attribute__((visibility("default"))) int open64(const char* path, int flags, ...)
+    {
+        if (inVector)
+            ++vectorOpens;
+        va_list args;
+        va_start(args, flags);
+        const int mode = (flags & (O_CREAT | O_TMPFILE)) != 0 ? va_arg(args, int) : 0;
+        va_end(args);
+        static const auto real = next<int (*)(const char*, int, ...)>("open64");
+        return real(path, flags, mode);
+    }
+
+} // extern "C"
 
 namespace
 {
@@ -18,6 +95,9 @@ const double kRate = 44100.0;
 // The default taal's unique name, Hindustani-Teentaal-Theka, as "st" takes it: two
 // letters a byte, 'A' plus its high four bits, then 'A' plus its low four.
 const char* const kDefaultTaal = "EIGJGOGEHFHDHEGBGOGJCNFEGFGFGOHEGBGBGMCNFEGIGFGLGB";
+// Hindustani-Ektaal-Theka, the taal the "st" switches alternate with.
+const char* const kOtherTaal = "EIGJGOGEHFHDHEGBGOGJCNEFGLHEGBGBGMCNFEGIGFGLGB";
+const double kBudget = static_cast<double>(64) / 44100.0;
 
 void send(t_object* x, const std::string& text)
 {
@@ -68,8 +148,167 @@ void RkPerform(benchmark::State& state)
     host::free_object(x);
 }
 
+double seconds(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The sound files of the shipped strokes, as the bundle holds them.
+std::vector<std::string> strokeFiles()
+{
+    const std::string folder = std::string(VINDRASOL_BUNDLES_DIR) + "/rk~/Resources/";
+    std::vector<std::string> files;
+    if (DIR* d = opendir(folder.c_str()))
+    {
+        while (const dirent* e = readdir(d))
+            if (std::string(e->d_name).rfind("tabla_", 0) == 0)
+                files.push_back(folder + e->d_name);
+        closedir(d);
+    }
+    return files;
+}
+
+// Out of the page cache: the next read of each file goes to the disk.
+void dropFromCache(const std::vector<std::string>& files)
+{
+    for (const std::string& f : files)
+    {
+        const int fd = ::open(f.c_str(), O_RDONLY);
+        if (fd < 0)
+            continue;
+        posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(fd);
+    }
+}
+
+double percentile(std::vector<double> v, double p)
+{
+    if (v.empty())
+        return 0.0;
+    std::sort(v.begin(), v.end());
+    const auto at = static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5);
+    return v[std::min(at, v.size() - 1)];
+}
+
+void timedVector(std::vector<double>& times)
+{
+    const auto start = std::chrono::steady_clock::now();
+    inVector = true;
+    host::dsp_tick();
+    inVector = false;
+    times.push_back(seconds(start));
+    host::run_scheduler();
+}
+
+// range(0): 0 "st", 1 "sph"; range(1): 1 the files cached, 0 dropped before each switch.
+void RkSwitchVector(benchmark::State& state)
+{
+    const bool byTaal = state.range(0) == 0;
+    const bool cached = state.range(1) != 0;
+    const int kSwitches = 1000;
+    const int kSteadyBetween = 8;
+    host::set_console_echo({});
+    host::add_bundle_path(VINDRASOL_BUNDLES_DIR);
+    const std::vector<std::string> files = strokeFiles();
+    t_object* x = host::new_object("rk~");
+    if (x == nullptr || files.empty())
+    {
+        state.SkipWithError("rk~ or its strokes did not load");
+        return;
+    }
+    host::probe_outlet(x, 0);
+    host::probe_outlet(x, 1);
+    send(x, "sb 160");
+    send(x, std::string("st ") + kDefaultTaal);
+    send(x, "nsfgt 1");
+    send(x, "b 0");
+    host::dsp_start(kRate, kVector);
+    for (int i = 0; i < 44100 / kVector; ++i)
+    {
+        host::dsp_tick();
+        host::run_scheduler();
+    }
+
+    std::vector<double> switches, steady, messages;
+    vectorOpens = 0;
+    // The messages go out from a thread of their own, as a live host sends them, while
+    // this thread, the audio thread, waits for each without sleeping.
+    std::atomic<int> wanted{0};
+    std::atomic<int> sent{0};
+    std::string message;
+    std::thread sender(
+        [&]
+        {
+            for (int done = 0; done < kSwitches;)
+            {
+                if (wanted.load(std::memory_order_acquire) == done)
+                {
+                    std::this_thread::yield();
+                    continue;
+                }
+                const auto start = std::chrono::steady_clock::now();
+                send(x, message);
+                messages.push_back(seconds(start));
+                sent.store(++done, std::memory_order_release);
+            }
+        });
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kSwitches; ++i)
+        {
+            for (int k = 0; k < kSteadyBetween; ++k)
+                timedVector(steady);
+            if (!cached)
+                dropFromCache(files);
+            message = byTaal ? std::string("st ") + (i % 2 == 0 ? kOtherTaal : kDefaultTaal)
+                             : std::string(i % 2 == 0 ? "sph 0" : "sph 2");
+            wanted.store(i + 1, std::memory_order_release);
+            while (sent.load(std::memory_order_acquire) != i + 1)
+            {
+            }
+            timedVector(switches);
+        }
+        state.SetIterationTime(1.0);
+    }
+    sender.join();
+
+    const double ms = 1000.0;
+    const double switchP999 = percentile(switches, 0.999);
+    const double steadyP999 = percentile(steady, 0.999);
+    const long over =
+        std::count_if(switches.begin(), switches.end(), [](double t) { return t > kBudget; });
+    state.counters["p50_ms"] = percentile(switches, 0.5) * ms;
+    state.counters["p999_ms"] = switchP999 * ms;
+    state.counters["max_ms"] = percentile(switches, 1.0) * ms;
+    state.counters["steady_p50_ms"] = percentile(steady, 0.5) * ms;
+    state.counters["steady_p999_ms"] = steadyP999 * ms;
+    state.counters["steady_max_ms"] = percentile(steady, 1.0) * ms;
+    state.counters["over_budget"] = static_cast<double>(over);
+    state.counters["audio_opens"] = static_cast<double>(vectorOpens.load());
+    state.counters["msg_p50_ms"] = percentile(messages, 0.5) * ms;
+    state.counters["msg_max_ms"] = percentile(messages, 1.0) * ms;
+    // Met: the files cached, a switch vector's p99.9 at most 3 times a steady one's and
+    // none over the budget; cached or not, no file opened by a vector.
+    const bool met =
+        vectorOpens.load() == 0 && (!cached || (switchP999 <= 3.0 * steadyP999 && over == 0));
+    state.counters["met"] = met ? 1.0 : 0.0;
+    // Two for each switch: one at the selection, one at the vector that took it up.
+    state.counters["taal_lists"] = static_cast<double>(host::outlet_log(x, 5).size());
+    host::dsp_stop();
+    host::free_object(x);
+}
+
 } // namespace
 
 BENCHMARK(RkPerform)->ArgName("bpm")->Arg(80)->Arg(240)->Arg(480)->UseManualTime();
+BENCHMARK(RkSwitchVector)
+    ->ArgNames({"sph", "cached"})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -131,16 +131,18 @@ const bool scheduler_made = (scheduler(), true);
 namespace host_detail
 {
 
-void schedule(void* x, generic_fn fn, ScheduledThunk thunk, double delay, t_symbol* s, long argc,
+bool schedule(void* x, generic_fn fn, ScheduledThunk thunk, double delay, t_symbol* s, long argc,
               t_atom* argv)
 {
     if (fn == nullptr)
-        return;
+        return false;
     Scheduler& q = scheduler();
     const double wait = std::isfinite(delay) && delay > 0.0 ? delay : 0.0;
     const Entry e{q.now.load() + wait, 0, x, host_internal::serial_of(x), fn, thunk, s, argc, argv};
-    if (!q.arrivals.push(e))
-        ++q.refused;
+    if (q.arrivals.push(e))
+        return true;
+    ++q.refused;
+    return false;
 }
 
 } // namespace host_detail

@@ -8,7 +8,7 @@
 namespace host_detail
 {
 using ScheduledThunk = void (*)(generic_fn fn, void* x, t_symbol* s, long argc, t_atom* argv);
-HOST_API void schedule(void* x, generic_fn fn, ScheduledThunk thunk, double delay, t_symbol* s,
+HOST_API bool schedule(void* x, generic_fn fn, ScheduledThunk thunk, double delay, t_symbol* s,
                        long argc, t_atom* argv);
 template <class O>
 void scheduled_thunk(generic_fn fn, void* x, t_symbol* s, long argc, t_atom* argv)
@@ -18,17 +18,18 @@ void scheduled_thunk(generic_fn fn, void* x, t_symbol* s, long argc, t_atom* arg
 } // namespace host_detail
 
 // Queues routine (x, s, argc, argv) to run on the scheduler after delay
-// milliseconds. Safe from the audio thread: it neither locks nor allocates. Up to
-// 4096 calls may wait for the scheduler to look; a call beyond them is refused, and
-// the scheduler reports how many were on the console. argv is kept as given, not copied.
+// milliseconds; true when it was queued. Safe from the audio thread: it neither locks
+// nor allocates. Up to 4096 calls may wait for the scheduler to look; a call beyond
+// them is refused (false, and argv is the caller's again at once), and the scheduler
+// reports how many were on the console. argv is kept as given, not copied.
 // x is the object's record: freeing the object cancels the call, even one that
 // another thread is about to run.
 template <class O>
-void schedule_delay(O* x, void (*routine)(O*, t_symbol*, long, t_atom*), double delay, t_symbol* s,
+bool schedule_delay(O* x, void (*routine)(O*, t_symbol*, long, t_atom*), double delay, t_symbol* s,
                     long argc, t_atom* argv)
 {
-    host_detail::schedule(x, reinterpret_cast<host_detail::generic_fn>(routine),
-                          &host_detail::scheduled_thunk<O>, delay, s, argc, argv);
+    return host_detail::schedule(x, reinterpret_cast<host_detail::generic_fn>(routine),
+                                 &host_detail::scheduled_thunk<O>, delay, s, argc, argv);
 }
 
 // The host's time in milliseconds.

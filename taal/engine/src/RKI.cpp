@@ -71,8 +71,7 @@ const char* orEmpty(const char* text)
 // ---- construction and the book ----
 
 RKI::RKI()
-    : generator(new RKxG(0, false, 1001, getTaalBook())), listener(nullptr),
-      selectionPending(false), requestText{}, selectedTaalName{}, takenText_{}
+    : generator(new RKxG(0, false, 1001, getTaalBook())), listener(nullptr), selectedTaalName{}
 {
     generator->setQuality(1);
     generator->setGeneralLevel(1.0f);
@@ -138,18 +137,16 @@ void RKI::process(float** signals)
 {
     RKxP& player = generator->player;
     generator->applyVoiceSettings();
-    // A request is switched to at once, also while bypassed.
-    if (takeRequest())
-    {
-        generator->setStringParameter(0, takenText_);
-        switchAndRestart();
-    }
-    if (generator->bypass || (player.voicesInUse <= 0 && !generator->hasPendingSelection()))
+    // A selection made ready is switched to at once, also while bypassed.
+    if (generator->switchToPendingSelection() && generator->takeRestartRequest())
+        player.restart();
+    if (generator->bypass || player.voicesInUse <= 0)
     {
         silence(signals);
         return;
     }
-    switchAndRestart();
+    if (generator->takeRestartRequest())
+        player.restart();
     if (player.voiceCount <= 0)
     {
         silence(signals);
@@ -175,30 +172,10 @@ void RKI::process(float** signals)
     signals[1][0] = rendered ? kRendered : kNothing;
 }
 
-void RKI::switchAndRestart()
-{
-    generator->switchToPendingSelection();
-    if (generator->takeRestartRequest())
-        generator->player.restart();
-}
-
 void RKI::silence(float** signals) const
 {
     platform::vclear(signals[0], vectorSize);
     signals[1][0] = kNothing;
-}
-
-bool RKI::takeRequest()
-{
-    if (!selectionPending.load(std::memory_order_acquire))
-        return false;
-    std::unique_lock<std::mutex> lock(requestLock_, std::try_to_lock);
-    if (!lock.owns_lock() || !selectionPending.load(std::memory_order_relaxed))
-        return false;
-    std::memcpy(takenText_, requestText, sizeof takenText_);
-    requestText[0] = '\0';
-    selectionPending.store(false, std::memory_order_relaxed);
-    return takenText_[0] != '\0';
 }
 
 // ---- selection ----
@@ -206,7 +183,7 @@ bool RKI::takeRequest()
 void RKI::selectTaal(const char* uniqueName)
 {
     std::lock_guard<std::mutex> lock(requestLock_);
-    selectionPending.store(false, std::memory_order_relaxed);
+    generator->withdrawSelection();
     RKxTL* taal = generator->book->findTaal(uniqueName);
     if (taal == nullptr)
     {
@@ -224,7 +201,7 @@ void RKI::selectTaal(const char* uniqueName)
 void RKI::selectPhrase(long index)
 {
     std::lock_guard<std::mutex> lock(requestLock_);
-    selectionPending.store(false, std::memory_order_relaxed);
+    generator->withdrawSelection();
     if (selectedTaalName[0] == '\0')
     {
         error("No taal selected");
@@ -261,10 +238,17 @@ void RKI::setProgram(const char* name)
 
 void RKI::request(RKxTL* taal, TaalPhrase* phrase)
 {
-    RKxG::formatSelection(taal, phrase, requestText, sizeof requestText);
-    selectionPending.store(true, std::memory_order_release);
+    // Made ready here, its sounds loaded: the audio thread only takes it up.
+    char text[kSelectionTextSize];
+    RKxG::formatSelection(taal, phrase, text, sizeof text);
+    generator->setStringParameter(0, text);
     if (listener != nullptr)
         listener->taalChanged(taal, phrase);
+}
+
+void RKI::releaseSwitchedFrom()
+{
+    generator->player.releaseLetGo();
 }
 
 RKI::TaalInfo RKI::getTaalInfo(RKxTL* taal, TaalPhrase* phrase) const

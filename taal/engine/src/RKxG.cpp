@@ -60,8 +60,7 @@ void setWholeComponent(TuningGroup& part, RKxG::TuningPart which, long value,
 } // namespace
 
 RKxG::RKxG(long, bool, long version, RKxBN* book_)
-    : VstProgramManager(this), book(book_), player(), generalLevel(1.0f), pendingTaal(nullptr),
-      pendingPhrase(nullptr), restartRequested(false), pendingSwitch(0),
+    : VstProgramManager(this), book(book_), player(), generalLevel(1.0f), restartRequested(false),
       layaFollow(1), descriptors{}, bypass(0), vectorSize(1024), versionText{},
       retunePending_(false), quality_(0), stringParameterText_{}
 {
@@ -148,6 +147,16 @@ bool RKxG::recallProgram(const char* name, RKxTL** taal, TaalPhrase** phrase)
     *taal = found;
     *phrase = p;
     return true;
+}
+
+bool RKxG::pendingSelection(RKxTL** taal, TaalPhrase** phrase) const
+{
+    return player.waitingPhrase(taal, phrase);
+}
+
+void RKxG::withdrawSelection()
+{
+    player.withdraw();
 }
 
 // ---- settings ----
@@ -240,19 +249,13 @@ void RKxG::retuneVoices()
 
 bool RKxG::hasPendingSelection() const
 {
-    return pendingSwitch != 0;
+    return player.hasWaitingPhrase();
 }
 
 bool RKxG::switchToPendingSelection()
 {
-    if (pendingSwitch == 0)
+    if (!player.takeUp())
         return false;
-    RKxTL* taal = pendingTaal;
-    TaalPhrase* phrase = pendingPhrase;
-    pendingTaal = nullptr;
-    pendingPhrase = nullptr;
-    pendingSwitch = 0;
-    player.switchPhrase(taal, phrase);
     retuneVoices();
     return true;
 }

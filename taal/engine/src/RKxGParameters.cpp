@@ -293,10 +293,7 @@ void RKxG::setStringParameter(long index, const char* value)
     TaalPhrase* phrase;
     if (index != 0 || !findSelection(value, &taal, &phrase))
         return;
-    RKxP::ensureTapsLoaded(phrase);
-    pendingTaal = taal;
-    pendingPhrase = phrase;
-    pendingSwitch = 1;
+    player.prepareSwitch(taal, phrase);
 }
 
 const char* RKxG::getStringParameter(long index)

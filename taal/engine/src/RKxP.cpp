@@ -59,37 +59,14 @@ void release(const TaalPhrase* phrase)
                   });
 }
 
-// The tap counts are shared by every player of the process and change on the audio
-// thread. A player that goes while others live leaves its phrase here, and the next
-// player to render or switch releases it; the last player releases what is left.
-struct RetiredPhrases
-{
-    std::mutex lock; // the audio thread only tries it
-    std::vector<const TaalPhrase*> phrases;
-    std::atomic<bool> waiting{false};
-    std::atomic<int> livePlayers{0};
-};
-
-RetiredPhrases& retired()
+// The taps' counts and sounds, and the phrases' beat labels, are shared by every player
+// of the process; message threads change them under this lock, which the audio thread
+// never takes. A player reads only the taps of the phrases it holds counted.
+std::mutex& tapsLock()
 {
     // Never destroyed: players may outlive the other statics.
-    static RetiredPhrases* const r = new RetiredPhrases;
-    return *r;
-}
-
-// Audio thread: never waits for the lock, and frees no memory of the list.
-void releaseRetired()
-{
-    RetiredPhrases& r = retired();
-    if (!r.waiting.load(std::memory_order_acquire))
-        return;
-    std::unique_lock<std::mutex> held(r.lock, std::try_to_lock);
-    if (!held.owns_lock())
-        return;
-    for (const TaalPhrase* phrase : r.phrases)
-        release(phrase);
-    r.phrases.clear();
-    r.waiting.store(false, std::memory_order_release);
+    static std::mutex* const lock = new std::mutex;
+    return *lock;
 }
 
 int largestTapCount(const TaalPhrase* phrase)
@@ -156,46 +133,110 @@ bool hasEmptyName(const RKxBoL* bol)
 
 } // namespace
 
+// A phrase made ready for a player. Once taken up it carries back what the player let
+// go: phrase is then the phrase before (counted, or null) and the pool the one before.
+struct PreparedPhrase
+{
+    RKxTL* taal;
+    TaalPhrase* phrase; // its taps counted up
+    int32_t taps;       // the voices it uses
+    // A new pool when the player's is too small; null otherwise.
+    StringPlayer** voices;
+    float* voiceGain;
+    int32_t voiceCount;
+    // What the new voices were prepared for; the poolAfter_ before this phrase.
+    int32_t capacity;
+    float sampleRate;
+    int32_t poolBefore;
+    PreparedPhrase* nextTaken;
+};
+
+namespace
+{
+
+void deletePool(StringPlayer** voices, float* gains, int count)
+{
+    if (voices != nullptr)
+        for (int k = 0; k < count; ++k)
+            delete voices[k];
+    delete[] voices;
+    delete[] gains;
+}
+
+// Releases the phrase a record holds and frees the pool; under the taps' lock.
+void dispose(PreparedPhrase* p)
+{
+    if (p->phrase != nullptr)
+        release(p->phrase);
+    deletePool(p->voices, p->voiceGain, p->voiceCount);
+    delete p;
+}
+
+// The beat's label from its slots' bols, or null without memory for it.
+char* makeLabel(const TaalPhrase* p, int beat)
+{
+    const int divisions = std::max(p->divisions, 1);
+    RKxBoL* const* slots = p->bols + beat * divisions;
+
+    // A beat whose later slots only let the first ring on is labelled by the first.
+    bool onlyFirst = true;
+    for (int s = 1; s < divisions; ++s)
+        onlyFirst = onlyFirst && hasEmptyName(slots[s]);
+    const int pieces = onlyFirst ? 1 : divisions;
+
+    std::size_t size = 1;
+    for (int s = 0; s < pieces; ++s)
+    {
+        const char* piece;
+        size += labelPiece(slots[s], &piece);
+    }
+    char* label = new (std::nothrow) char[size];
+    if (label == nullptr)
+        return nullptr;
+    char* end = label;
+    for (int s = 0; s < pieces; ++s)
+    {
+        const char* piece;
+        const std::size_t n = labelPiece(slots[s], &piece);
+        std::memcpy(end, piece, n);
+        end += n;
+    }
+    *end = '\0';
+    return label;
+}
+
+// Every beat's label that a report can ask for; made once and kept with the phrase.
+void makeLabels(TaalPhrase* p)
+{
+    const int divisions = std::max(p->divisions, 1);
+    for (int beat = 0; beat * divisions < p->slotCount; ++beat)
+        if (p->labelCache[beat] == nullptr)
+            p->labelCache[beat] = makeLabel(p, beat);
+}
+
+} // namespace
+
 RKxP::RKxP()
     : phrase(nullptr), taal(nullptr), currentBol(nullptr), voices(nullptr), voiceCount(0),
       voicesInUse(0), workBuffer(nullptr), slotFadeLength(kSlotFadeLength),
       slotFadeRamp(new float[kSlotFadeLength]), listener(nullptr), slotCount(0), slot(0),
       tempo(120.0f), samplesPerSlot(0), elapsed(0), sampleRate(0.0f), capacity(0), quality(0),
-      voiceGain(nullptr), fadeMark{}
+      voiceGain(nullptr), fadeMark{}, poolAfter_(0), waiting_(nullptr), taken_(nullptr)
 {
     for (int i = 0; i < kSlotFadeLength; ++i)
         slotFadeRamp[i] = static_cast<float>(kSlotFadeLength - 1 - i) / kSlotFadeLength;
-    ++retired().livePlayers;
     setSampleRateAndVectorSize(44100.0f, 1024);
 }
 
 RKxP::~RKxP()
 {
-    RetiredPhrases& r = retired();
     {
-        std::lock_guard<std::mutex> held(r.lock);
-        if (--r.livePlayers == 0)
-        {
-            // No player is left to touch a tap.
-            for (const TaalPhrase* p : r.phrases)
-                release(p);
-            r.phrases.clear();
-            r.waiting.store(false, std::memory_order_release);
-            if (phrase != nullptr)
-                release(phrase);
-        }
-        else if (phrase != nullptr)
-        {
-            try
-            {
-                r.phrases.push_back(phrase);
-                r.waiting.store(true, std::memory_order_release);
-            }
-            catch (const std::bad_alloc&)
-            {
-                // The taps stay counted: loaded, but never freed while in use.
-            }
-        }
+        std::lock_guard<std::mutex> own(handOverLock_);
+        std::lock_guard<std::mutex> taps(tapsLock());
+        disposeWaiting();
+        releaseTaken();
+        if (phrase != nullptr)
+            release(phrase);
     }
     deleteVoices();
     delete[] workBuffer;
@@ -204,10 +245,7 @@ RKxP::~RKxP()
 
 void RKxP::deleteVoices()
 {
-    for (int k = 0; k < voiceCount; ++k)
-        delete voices[k];
-    delete[] voices;
-    delete[] voiceGain;
+    deletePool(voices, voiceGain, voiceCount);
     voices = nullptr;
     voiceGain = nullptr;
     voiceCount = 0;
@@ -253,16 +291,35 @@ void RKxP::setQuality(int q)
         voices[k]->quality = static_cast<int16_t>(q);
 }
 
-void RKxP::allocateVoices(int n)
+// ---- the hand-over ----
+
+bool RKxP::prepareSwitch(RKxTL* newTaal, TaalPhrase* newPhrase)
 {
-    n = std::max(0, std::min(n, kMaxVoices));
-    for (int k = 0; k < voiceCount; ++k)
-    {
-        voices[k]->buffer = nullptr;
-        voices[k]->setRegionEnd(0);
-        voices[k]->setRegionStart(0);
-    }
-    if (n > voiceCount)
+    if (newTaal == nullptr || newPhrase == nullptr)
+        return false;
+    std::lock_guard<std::mutex> own(handOverLock_);
+    std::lock_guard<std::mutex> taps(tapsLock());
+    // What earlier switches let go goes first, as it went at their vectors; the phrase
+    // waiting goes after the new one is counted, so that a tap both use stays loaded.
+    releaseTaken();
+    auto* next = new (std::nothrow) PreparedPhrase{};
+    if (next == nullptr)
+        return false;
+    next->taal = newTaal;
+    next->phrase = newPhrase;
+    countUp(newPhrase);
+    disposeWaiting();
+    if (newPhrase->maxTapsPerBol < 0)
+        newPhrase->maxTapsPerBol = largestTapCount(newPhrase);
+    forEachTapUse(newPhrase, [](Tap* tap) { tap->ensureLoaded(); });
+    makeLabels(newPhrase);
+
+    // The pool only grows: a larger one is made whole, in place of the one before.
+    const int n = std::max(0, std::min<int>(newPhrase->maxTapsPerBol, kMaxVoices));
+    next->poolBefore = poolAfter_;
+    next->capacity = capacity;
+    next->sampleRate = sampleRate;
+    if (n > poolAfter_)
     {
         StringPlayer** grown = new (std::nothrow) StringPlayer*[n]();
         float* gains = new (std::nothrow) float[n];
@@ -271,63 +328,144 @@ void RKxP::allocateVoices(int n)
             made = (grown[k] = new (std::nothrow) StringPlayer) != nullptr;
         if (made)
         {
-            deleteVoices();
-            voices = grown;
-            voiceGain = gains;
-            voiceCount = n;
             for (int k = 0; k < n; ++k)
             {
-                StringPlayer& v = *voices[k];
+                StringPlayer& v = *grown[k];
                 v.increment = 0.0;
                 v.retriggerAllowed = false;
-                v.quality = static_cast<int16_t>(quality);
-                prepareVoice(v);
-                voiceGain[k] = 1.0f;
-                fadeMark[k] = 0;
+                v.prepare(static_cast<short>(std::min<int32_t>(next->capacity, kLongestRender)),
+                          next->sampleRate);
+                gains[k] = 1.0f;
             }
+            next->voices = grown;
+            next->voiceGain = gains;
+            next->voiceCount = n;
+            poolAfter_ = n;
         }
         else
         {
             // Without memory for more, the voices there are play.
-            if (grown != nullptr)
-                for (int k = 0; k < n; ++k)
-                    delete grown[k];
-            delete[] grown;
-            delete[] gains;
-            n = voiceCount;
+            deletePool(grown, gains, grown != nullptr ? n : 0);
         }
     }
-    voicesInUse = n;
+    next->taps = std::min<int32_t>(n, poolAfter_);
+    waiting_.store(next, std::memory_order_release);
+    return true;
 }
 
-void RKxP::switchPhrase(RKxTL* newTaal, TaalPhrase* newPhrase)
+void RKxP::withdraw()
 {
-    if (newTaal == nullptr || newPhrase == nullptr)
+    std::lock_guard<std::mutex> own(handOverLock_);
+    std::lock_guard<std::mutex> taps(tapsLock());
+    disposeWaiting();
+    releaseTaken();
+}
+
+void RKxP::releaseLetGo()
+{
+    std::unique_lock<std::mutex> own(handOverLock_, std::try_to_lock);
+    if (!own.owns_lock())
         return;
-    const TaalPhrase* old = phrase;
-    if (old != newPhrase)
+    std::unique_lock<std::mutex> taps(tapsLock(), std::try_to_lock);
+    if (taps.owns_lock())
+        releaseTaken();
+}
+
+bool RKxP::waitingPhrase(RKxTL** t, TaalPhrase** p) const
+{
+    std::lock_guard<std::mutex> own(handOverLock_);
+    const PreparedPhrase* next = waiting_.load(std::memory_order_acquire);
+    if (next == nullptr)
+        return false;
+    *t = next->taal;
+    *p = next->phrase;
+    return true;
+}
+
+bool RKxP::hasWaitingPhrase() const
+{
+    return waiting_.load(std::memory_order_acquire) != nullptr;
+}
+
+void RKxP::disposeWaiting()
+{
+    PreparedPhrase* left = waiting_.exchange(nullptr, std::memory_order_acq_rel);
+    if (left == nullptr)
+        return;
+    poolAfter_ = left->poolBefore;
+    dispose(left);
+}
+
+void RKxP::releaseTaken()
+{
+    PreparedPhrase* p = taken_.exchange(nullptr, std::memory_order_acquire);
+    while (p != nullptr)
     {
-        countUp(newPhrase);
-        if (old != nullptr)
-            release(old);
+        PreparedPhrase* next = p->nextTaken;
+        dispose(p);
+        p = next;
     }
-    phrase = newPhrase;
-    taal = newTaal;
+}
 
-    if (newPhrase->maxTapsPerBol < 0)
-        newPhrase->maxTapsPerBol = largestTapCount(newPhrase);
-    allocateVoices(newPhrase->maxTapsPerBol);
+bool RKxP::takeUp()
+{
+    PreparedPhrase* next = waiting_.exchange(nullptr, std::memory_order_acq_rel);
+    if (next == nullptr)
+        return false;
 
-    if (newPhrase->slotCount > 0)
-        slotCount = newPhrase->slotCount;
+    // Every voice drops its sound; a new pool comes in whole, the old one goes back.
+    for (int k = 0; k < voiceCount; ++k)
+    {
+        voices[k]->buffer = nullptr;
+        voices[k]->setRegionEnd(0);
+        voices[k]->setRegionStart(0);
+    }
+    if (next->voices != nullptr)
+    {
+        std::swap(voices, next->voices);
+        std::swap(voiceGain, next->voiceGain);
+        std::swap(voiceCount, next->voiceCount);
+        const bool setUpSince = next->capacity != capacity || next->sampleRate != sampleRate;
+        for (int k = 0; k < voiceCount; ++k)
+        {
+            voices[k]->quality = static_cast<int16_t>(quality);
+            // Only when the signals were set up again while the phrase waited.
+            if (setUpSince)
+                prepareVoice(*voices[k]);
+            fadeMark[k] = 0;
+        }
+    }
+    voicesInUse = std::min(next->taps, voiceCount);
+
+    TaalPhrase* const before = phrase;
+    phrase = next->phrase;
+    taal = next->taal;
+    next->phrase = before;
+    const TaalPhrase* p = phrase;
+    if (p->slotCount > 0)
+        slotCount = p->slotCount;
     slot = 0;
     samplesPerSlot = computeSamplesPerSlot();
     elapsed = samplesPerSlot;
 
-    ensureTapsLoaded(newPhrase);
-    releaseRetired();
+    // Nothing of the phrase before is read from here on.
+    next->nextTaken = taken_.load(std::memory_order_relaxed);
+    while (!taken_.compare_exchange_weak(next->nextTaken, next, std::memory_order_release,
+                                         std::memory_order_relaxed))
+    {
+    }
     if (listener != nullptr)
-        listener->taalChanged(newTaal, newPhrase);
+        listener->taalChanged(taal, phrase);
+    return true;
+}
+
+void RKxP::switchPhrase(RKxTL* newTaal, TaalPhrase* newPhrase)
+{
+    if (!prepareSwitch(newTaal, newPhrase) || !takeUp())
+        return;
+    std::lock_guard<std::mutex> own(handOverLock_);
+    std::lock_guard<std::mutex> taps(tapsLock());
+    releaseTaken();
 }
 
 int RKxP::computeSamplesPerSlot() const
@@ -364,11 +502,6 @@ void RKxP::followTempo()
         elapsed = length;
 }
 
-void RKxP::ensureTapsLoaded(const TaalPhrase* phrase)
-{
-    forEachTapUse(phrase, [](Tap* tap) { tap->ensureLoaded(); });
-}
-
 void RKxP::tuneVoice(int k, float ratio)
 {
     if (k < 0 || k >= voiceCount)
@@ -385,7 +518,6 @@ void RKxP::tuneVoice(int k, float ratio)
 
 bool RKxP::renderChunk(float* out, int n, float level, const float* faders, const int* switches)
 {
-    releaseRetired();
     if (phrase == nullptr || n <= 0 || n > capacity)
         return false;
     const int64_t length = std::max<int32_t>(samplesPerSlot, 1);
@@ -476,20 +608,15 @@ void RKxP::step()
     for (int k = 0; k < taps; ++k)
     {
         Tap* tap = currentBol->taps[k];
-        if (tap == nullptr)
-            continue;
-        tap->ensureLoaded();
-        if (tap->sound == nullptr)
+        // Loaded when the phrase was made ready; one that failed has no sound.
+        if (tap == nullptr || tap->sound == nullptr)
             continue;
         restartVoice(*voices[k], tap->sound);
         voiceGain[k] = slotGain * currentBol->gains[k];
         if (next != nullptr)
         {
-            // A voice fades out exactly when the next slot restarts it; its tap is
-            // loaded a slot ahead.
-            Tap* following = k < next->tapCount ? next->taps[k] : nullptr;
-            if (following != nullptr)
-                following->ensureLoaded();
+            // A voice fades out exactly when the next slot restarts it.
+            const Tap* following = k < next->tapCount ? next->taps[k] : nullptr;
             fadeMark[k] = following != nullptr && following->sound != nullptr ? 1 : 0;
         }
     }
@@ -527,36 +654,7 @@ void RKxP::reportBeat()
 
 const char* RKxP::beatLabel(int beat)
 {
-    TaalPhrase* p = phrase;
-    if (p->labelCache[beat] != nullptr)
-        return p->labelCache[beat];
-    const int divisions = std::max(p->divisions, 1);
-    RKxBoL* const* slots = p->bols + beat * divisions;
-
-    // A beat whose later slots only let the first ring on is labelled by the first.
-    bool onlyFirst = true;
-    for (int s = 1; s < divisions; ++s)
-        onlyFirst = onlyFirst && hasEmptyName(slots[s]);
-    const int pieces = onlyFirst ? 1 : divisions;
-
-    std::size_t size = 1;
-    for (int s = 0; s < pieces; ++s)
-    {
-        const char* piece;
-        size += labelPiece(slots[s], &piece);
-    }
-    char* label = new (std::nothrow) char[size];
-    if (label == nullptr)
-        return "";
-    char* end = label;
-    for (int s = 0; s < pieces; ++s)
-    {
-        const char* piece;
-        const std::size_t n = labelPiece(slots[s], &piece);
-        std::memcpy(end, piece, n);
-        end += n;
-    }
-    *end = '\0';
-    p->labelCache[beat] = label;
-    return label;
+    // Made when the phrase was made ready; none only when memory ran out.
+    const char* label = phrase.load()->labelCache[beat];
+    return label != nullptr ? label : "";
 }

@@ -179,10 +179,13 @@ TEST_F(GeneratorTest, SelectionTextsNameATaalAndAPhrasePosition)
         RKxG g(0, false, 1001, book);
         g.setStringParameter(0, c.text);
         EXPECT_EQ(g.hasPendingSelection(), c.taal != nullptr);
+        RKxTL* taal = nullptr;
+        TaalPhrase* phrase = nullptr;
+        EXPECT_EQ(g.pendingSelection(&taal, &phrase), c.taal != nullptr);
         if (c.taal == nullptr)
             continue;
-        EXPECT_STREQ(g.pendingTaal->name, c.taal);
-        EXPECT_EQ(g.pendingPhrase->index, c.phrase);
+        EXPECT_STREQ(taal->name, c.taal);
+        EXPECT_EQ(phrase->index, c.phrase);
     }
 
     EXPECT_EQ(generator->getStringParameter(0), nullptr);

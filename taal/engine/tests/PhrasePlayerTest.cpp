@@ -324,14 +324,10 @@ TEST_F(PhrasePlayerTest, TapsStayLoadedWhilePlayersUseThem)
     EXPECT_NE(only->sound, nullptr);
     EXPECT_EQ(other->sound, nullptr);
 
-    // A player that goes while another plays leaves its taps to the other's audio
-    // thread: the shared one stays, the other goes at the survivor's next render.
+    // A player that goes while another plays: the tap they share stays, the other goes.
     auto survivor = std::make_unique<RKxP>();
     survivor->switchPhrase(taal(1), q);
     player.reset();
-    EXPECT_NE(only->sound, nullptr);
-    float out[10];
-    survivor->renderChunk(out, 10, 1.0f, kFaders, kOn);
     EXPECT_EQ(only->sound, nullptr);
     EXPECT_NE(shared->sound, nullptr);
     EXPECT_EQ(shared->useCount, 1);
@@ -342,6 +338,32 @@ TEST_F(PhrasePlayerTest, TapsStayLoadedWhilePlayersUseThem)
         EXPECT_EQ(t->useCount, 0) << t->name;
         EXPECT_EQ(t->sound, nullptr) << t->name;
     }
+}
+
+TEST_F(PhrasePlayerTest, APhraseReplacedBeforeItIsTakenUpLeavesNothingBehind)
+{
+    Tap* first = tap("first", testsupport::steady(0.5f), 10);
+    Tap* second = tap("second", testsupport::steady(0.5f), 10);
+    TaalPhrase* wide = phrase(1, {bol("w", {first, first, first})});
+    TaalPhrase* narrow = phrase(1, {bol("n", {second, second})});
+    RKxP player;
+    // The pool made for the wide phrase goes with it: the narrow one gets its own.
+    ASSERT_TRUE(player.prepareSwitch(taal(1), wide));
+    EXPECT_NE(first->sound, nullptr);
+    ASSERT_TRUE(player.prepareSwitch(taal(1), narrow));
+    EXPECT_EQ(first->useCount, 0);
+    EXPECT_EQ(first->sound, nullptr);
+    ASSERT_TRUE(player.takeUp());
+    EXPECT_EQ((std::vector<int>{player.voiceCount, player.voicesInUse}), (std::vector<int>{2, 2}));
+    EXPECT_FALSE(player.takeUp()) << "taken once";
+
+    player.switchPhrase(taal(1), wide);
+    EXPECT_EQ((std::vector<int>{player.voiceCount, player.voicesInUse}), (std::vector<int>{3, 3}));
+    EXPECT_EQ(second->useCount, 0);
+    EXPECT_EQ(second->sound, nullptr);
+    float out[10];
+    ASSERT_TRUE(player.renderChunk(out, 10, 1.0f, kFaders, kOn));
+    EXPECT_EQ(out[0], 1.5f);
 }
 
 TEST_F(PhrasePlayerTest, AFasterTempoEndsALongSlotAtTheNextChunk)

@@ -103,7 +103,13 @@ protected:
 
     std::string pending() const
     {
-        return engine->selectionPending ? engine->requestText : "(none)";
+        RKxTL* taal;
+        TaalPhrase* phrase;
+        if (!engine->generator->pendingSelection(&taal, &phrase))
+            return "(none)";
+        char text[kSelectionTextSize];
+        RKxG::formatSelection(taal, phrase, text, sizeof text);
+        return text;
     }
 
     Recorder recorder;
@@ -197,7 +203,6 @@ TEST_F(EngineTest, ANewEngineIsSilentUntilATaalIsSelectedAndTheBypassCleared)
     EXPECT_EQ(recorder.taals, Strings{"T-One-Basic/Medium"});
     EXPECT_EQ(run(), 3.0f);
     EXPECT_EQ(pending(), "(none)");
-    EXPECT_STREQ(engine->requestText, "");
     EXPECT_EQ(recorder.taals, (Strings{"T-One-Basic/Medium", "T-One-Basic/Medium"}));
     EXPECT_TRUE(recorder.beats.empty());
 

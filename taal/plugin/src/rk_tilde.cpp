@@ -11,6 +11,7 @@
 #include "ReportRing.h"
 #include "host/host.h"
 #include "structtext/decodeFromAlpha.h"
+#include "structtext/strutil.h"
 #include "taal/BeatListener.h"
 #include "taal/RKI.h"
 
@@ -72,7 +73,9 @@ public:
         atom_setlong(&r->atoms[0], beatNumber);
         r->texts[0] = label;
         r->symbolCache = symbolCache;
-        schedule_delay(owner, rk_beatout, 0, nullptr, 2, r->atoms);
+        // A refused report is lost, but never its record.
+        if (!schedule_delay(owner, rk_beatout, 0, nullptr, 2, r->atoms))
+            owner->reports->release(r);
     }
 
     void stop() override { schedule_delay(owner, rk_beatout, 0, nullptr, 2, clearAtoms()); }
@@ -91,7 +94,8 @@ public:
         atom_setlong(&r->atoms[5], info.beats);
         atom_setlong(&r->atoms[6], info.minTempo);
         atom_setlong(&r->atoms[7], info.maxTempo);
-        schedule_delay(owner, rk_taalout, 0, nullptr, 8, r->atoms);
+        if (!schedule_delay(owner, rk_taalout, 0, nullptr, 8, r->atoms))
+            owner->reports->release(r);
     }
 
     t_rk* owner;
@@ -130,6 +134,9 @@ void rk_taalout(t_rk* x, t_symbol*, long argc, t_atom* argv)
         atom_setsym(&argv[i], gensym(r->texts[i]));
     outlet_list(x->outlets[3], s_taal, argc, argv);
     x->reports->release(r);
+    // Sent after a switch too: the vector that made it has moved on from the phrase
+    // before, whose sounds can go now, off the audio thread.
+    x->engine->releaseSwitchedFrom();
 }
 
 // A level that is not a number would make every later sample NaN.
@@ -225,6 +232,8 @@ void rk_st(t_rk* x, t_symbol* code)
     if (name == nullptr)
         return;
     x->engine->selectTaal(name);
+    // The decoded name is wiped before its memory goes back.
+    secureZero(name, static_cast<std::size_t>(std::max(length, 0)));
     std::free(name);
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "RkDefinitions.h"
+#include "host/host.h"
 #include "host/runtime.h"
 #include "rk_tilde.h"
 #include "taal/RKI.h"
@@ -252,6 +253,26 @@ TEST_F(RkTest, MoreReportsThanRecordsDropTheLatestOnly)
     ASSERT_EQ(lists.size(), 64u);
     for (std::size_t i = 0; i < lists.size(); ++i)
         EXPECT_EQ(lists[i][1], std::string("s:") + names[i % 2]) << "list " << i;
+}
+
+struct NoObject;
+void doNothing(NoObject*, t_symbol*, long, t_atom*) {}
+
+TEST_F(RkTest, ReportsThatAFullSchedulerRefusesGiveTheirRecordsBack)
+{
+    // More refusals than the object has records: none of them may keep one.
+    for (long i = 0; i < 4096; ++i)
+        schedule_delay(static_cast<NoObject*>(nullptr), doNothing, 0, nullptr, 0, nullptr);
+    for (int i = 0; i < 70; ++i)
+        select("T-One-Basic");
+    host::run_scheduler();
+    EXPECT_TRUE(sent(kTaal).empty());
+    EXPECT_EQ(errorLines(), Strings{"scheduler: 70 calls refused: 4096 were waiting already"});
+
+    select("T-Free-Loose");
+    host::run_scheduler();
+    ASSERT_EQ(sent(kTaal).size(), 1u);
+    EXPECT_EQ(sent(kTaal)[0][1], "s:T-Free-Loose");
 }
 
 TEST_F(RkTest, SoundsOnlyWithBothSignalOutletsConnectedAndTheBypassCleared)

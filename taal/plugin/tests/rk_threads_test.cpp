@@ -14,9 +14,12 @@
 #include "host/runtime.h"
 #include "rk_tilde.h"
 #include "taal/BeatListener.h"
+#include "taal/DefinitionLists.h"
 #include "taal/RKI.h"
+#include "taal/RKxBN.h"
 #include "taal/RKxTL.h"
 #include "taal/TaalPhrase.h"
+#include "taal/Tap.h"
 
 namespace
 {
@@ -173,6 +176,77 @@ TEST(RkThreads, ThreeMessageThreadsOnOneObjectWhileItPlays)
     EXPECT_FALSE(host::outlet_log(x, 5).empty());
     host::dsp_stop();
     host::free_object(x);
+}
+
+// Three message threads switch two rk~ objects, which share their strokes, from taal
+// to taal while the host renders: the strokes are loaded and let go on the message
+// threads only, and once both objects are gone no stroke is counted or kept.
+TEST(RkThreads, ThreeMessageThreadsSwitchTaalsOfTwoObjectsWhileTheyPlay)
+{
+    host::set_console_echo({});
+    rktest::useTestDefinitions();
+    ASSERT_TRUE(host::load_module("rk~", rk_setup));
+    t_object* objects[] = {host::new_object("rk~"), host::new_object("rk~")};
+    for (t_object* x : objects)
+    {
+        ASSERT_NE(x, nullptr);
+        host::probe_outlet(x, 0);
+        host::probe_outlet(x, 1);
+        host::send(x, "b", {host::long_atom(0)});
+        host::send(x, "sb", {host::float_atom(400.0)});
+    }
+    host::dsp_start(44100.0, kN);
+
+    auto switching = [&objects](int first)
+    {
+        return [&objects, first]
+        {
+            for (int i = first; i < first + 600; ++i)
+            {
+                t_object* x = objects[i % 2];
+                switch (i % 3)
+                {
+                case 0:
+                    host::send(x, "st",
+                               {host::sym_atom(rktest::letterPairs(kTaals[i % 5]).c_str())});
+                    break;
+                case 1:
+                    host::send(x, "sph", {host::long_atom(i % 4)});
+                    break;
+                default:
+                    host::send(x, "spg", {host::sym_atom(kPrograms[i % 3])});
+                    break;
+                }
+            }
+        };
+    };
+    const testsupport::Rendered r = testsupport::playWhileSending(
+        {switching(0), switching(1), switching(2)},
+        [&objects]
+        {
+            for (t_object* x : objects)
+            {
+                const float s = host::outlet_vector(x, 1)[0];
+                const float* mix = host::outlet_vector(x, 0);
+                for (long i = 0; i < kN; ++i)
+                    if (!std::isfinite(mix[i]) || std::fabs(mix[i]) > 1.0f)
+                        return false;
+                if (s != 1.0f && s != 3.0f)
+                    return false;
+            }
+            return true;
+        });
+    EXPECT_EQ(r.broken, 0) << "of " << r.vectors << " vectors";
+    for (t_object* x : objects)
+        EXPECT_FALSE(host::outlet_log(x, 5).empty());
+    host::dsp_stop();
+    for (t_object* x : objects)
+        host::free_object(x);
+
+    int kept = 0;
+    forEachItem<Tap>(RKI::getTaalBook()->taps,
+                     [&kept](Tap* tap) { kept += tap->useCount != 0 || tap->sound != nullptr; });
+    EXPECT_EQ(kept, 0);
 }
 
 } // namespace

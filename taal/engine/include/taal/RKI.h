@@ -2,9 +2,9 @@
 // taal generator. Message threads select taals and phrases and change settings; the
 // audio thread takes a selection up at the start of its next vector and renders.
 //
-// Threads: a selection is written whole, under a lock, with its pending flag set last
-// (release); process reads the flag (acquire) and takes the text only when a try-lock
-// succeeds, leaving it for the next vector otherwise. Every single setting is one
+// Threads: a selection is made ready on the message thread that makes it (its tap
+// sounds loaded, its voices made) and published whole; process takes it up at the
+// start of its next vector, never waiting. Every single setting is one
 // atomic word of the generator; the voices take their tuning and quality at the start
 // of the next vector. setSampleRate and setVectorSize never run during process.
 #pragma once
@@ -69,6 +69,9 @@ public:
     // A program's settings at once; its taal and phrase as a selection.
     void setProgram(const char* name);
     TaalInfo getTaalInfo(RKxTL* taal, TaalPhrase* phrase) const;
+    // Not on the audio thread: the sounds of phrases switched from are freed, unless a
+    // selection under way frees them.
+    void releaseSwitchedFrom();
 
     // ---- settings (message threads) ----
     void setLevel(float level);
@@ -99,22 +102,14 @@ public:
 
     RKxG* generator; // owned
     BeatListener* listener;
-    // A request is waiting in requestText for the audio thread.
-    std::atomic<bool> selectionPending;
-    char requestText[kSelectionTextSize]; // "unique name@phrase index"; "" when none
-    char selectedTaalName[256];           // the taal last selected by name; "" at first
+    char selectedTaalName[256]; // the taal last selected by name; "" at first
 
 private:
-    // With requestLock_ held: the request for phrase of taal, then the report.
+    // With requestLock_ held: phrase of taal made ready for the audio thread, then the
+    // report.
     void request(RKxTL* taal, TaalPhrase* phrase);
-    // Audio thread: copies a waiting request into takenText_; false when there is none
-    // or a message thread is writing one.
-    bool takeRequest();
-    // Audio thread: the pending selection is switched to, a restart asked for made.
-    void switchAndRestart();
     // The mix is silent this vector.
     void silence(float** signals) const;
 
     std::mutex requestLock_;
-    char takenText_[kSelectionTextSize];
 };

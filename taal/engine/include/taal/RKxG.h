@@ -7,8 +7,9 @@
 // Threads: the setters run on message threads (two may meet); each single setting is
 // one atomic word, and the tuning groups are kept under a lock that only message
 // threads take. What the tunings and the quality make of the voices reaches them at
-// the start of the next vector (applyVoiceSettings). The string parameter, the switch
-// and everything under "audio thread" run inside the facade's process.
+// the start of the next vector (applyVoiceSettings). The string parameter makes its
+// selection ready on the caller's thread; the switch and everything under "audio
+// thread" run inside the facade's process.
 #pragma once
 
 #include <atomic>
@@ -68,8 +69,9 @@ public:
     const char* getParameterUID(long index) override;
     long getParameterIndex(const char* key) override;
     long getStringParameterCount() override;
-    // Audio thread: selects the taal and phrase of a selection text, loading the
-    // phrase's tap sounds; the switch waits for switchToPendingSelection.
+    // Message side: makes the taal and phrase of a selection text ready, its tap sounds
+    // loaded, in place of one still waiting; the switch waits for
+    // switchToPendingSelection. A text that names no phrase changes nothing.
     void setStringParameter(long index, const char* value) override;
     // The selection playing ("%s@%d"), valid until the next call; null before a phrase.
     const char* getStringParameter(long index) override;
@@ -90,6 +92,10 @@ public:
     // given back for the facade to hand to the audio thread. False (with a console
     // error when there is no such program) when it selects nothing.
     bool recallProgram(const char* name, RKxTL** taal, TaalPhrase** phrase);
+    // The selection waiting for the audio thread; false when none is.
+    bool pendingSelection(RKxTL** taal, TaalPhrase** phrase) const;
+    // The selection waiting, if any, is not switched to.
+    void withdrawSelection();
 
     // ---- settings (message threads) ----
     // 1 and 2 stand, anything else is 0.
@@ -129,10 +135,7 @@ public:
     SharedValue<float> generalLevel;
     SharedValue<float> instrumentFaders[kInstruments];
     SharedValue<int32_t> instrumentSwitches[kInstruments];
-    RKxTL* pendingTaal;        // audio thread
-    TaalPhrase* pendingPhrase; // audio thread
     std::atomic<bool> restartRequested;
-    SharedValue<int32_t> pendingSwitch;
     SharedValue<int32_t> layaFollow; // stored and shown only
     ParameterDescriptor descriptors[kParameters];
     SharedValue<int32_t> bypass;

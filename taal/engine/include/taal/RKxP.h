@@ -3,13 +3,20 @@
 // with their gains and faded out before a boundary that restarts them; beats and
 // phrase changes are reported to a BeatListener.
 //
-// Everything but the settings below runs on the audio thread: the switch, rendering,
-// the tap loads and releases they cause and the listener's calls. setSampleRate and
-// ensureBuffers come at signal set-up, never during a render. tempo is the one field
-// that the message thread writes.
+// Threads: a new phrase is made ready on a message thread (prepareSwitch): its taps
+// loaded and counted, its beat labels made and, when the pool is too small, the voices
+// it needs. It is published whole, and the audio thread takes it up at the start of a
+// vector (takeUp) without reading a file, allocating, freeing or waiting. What the
+// player let go comes back, to be released off the audio thread: by the next
+// selection, or by releaseLetGo once the switch has been reported.
+// Rendering, the step and the listener's beat calls run on the audio thread;
+// setSampleRate and ensureBuffers come at signal set-up, never during a render. tempo
+// is the one setting that message threads write.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 
 #include "toolkit/SharedValue.h"
 
@@ -18,6 +25,7 @@ class RKxBoL;
 class RKxTL;
 class StringPlayer;
 class TaalPhrase;
+struct PreparedPhrase;
 
 class RKxP
 {
@@ -28,8 +36,8 @@ public:
 
     // Silent, without a phrase: tempo 120, 44,100 Hz, room for chunks of 1024.
     RKxP();
-    // Counts down the taps of the phrase it plays and unloads those that no player's
-    // phrase uses any more.
+    // Counts down the taps of the phrase it plays, and of one still waiting, and
+    // unloads those that no player's phrase uses any more. No vector runs any more.
     virtual ~RKxP();
 
     RKxP(const RKxP&) = delete;
@@ -42,9 +50,24 @@ public:
     // 0 linear, 1 cubic, 2 six-point; for the player and every voice. Audio thread:
     // message threads set it through the generator, which hands it over.
     void setQuality(int q);
-    // A pool for phrases whose bols have at most n taps (no more than kMaxVoices).
-    void allocateVoices(int n);
-    // Plays phrase, one of taal's phrases, from its first slot.
+    // ---- the hand-over of a phrase ----
+    // Message side: makes phrase, one of taal's, ready and publishes it for the next
+    // vector, in place of one still waiting; a tap that cannot be loaded says so on the
+    // console now. Also releases what earlier switches let go. False, with nothing
+    // published, when there is no memory for it.
+    bool prepareSwitch(RKxTL* taal, TaalPhrase* phrase);
+    // Message side: the phrase waiting, if any, is not played.
+    void withdraw();
+    // Any thread but the audio thread: releases what earlier switches let go, unless a
+    // message thread is busy with a selection, which then releases it.
+    void releaseLetGo();
+    // Message side: the taal and phrase waiting; false when none is.
+    bool waitingPhrase(RKxTL** taal, TaalPhrase** phrase) const;
+    bool hasWaitingPhrase() const;
+    // Audio thread: plays the phrase waiting from its first slot; false when none was.
+    bool takeUp();
+    // One thread, no vector under way: prepareSwitch, takeUp, and the release of the
+    // phrase before.
     void switchPhrase(RKxTL* taal, TaalPhrase* phrase);
     // Renders n samples (at most one slot and the buffers' room) of the mix into out:
     // level is the general level, faders and switches are indexed by voice. True when
@@ -61,14 +84,12 @@ public:
     void followTempo();
     // Voice k's pitch ratio; its increment follows when it holds a sound.
     void tuneVoice(int k, float ratio);
-    // Loads every tap of the phrase not tried yet (audio thread).
-    static void ensureTapsLoaded(const TaalPhrase* phrase);
 
-    SharedValue<TaalPhrase*> phrase; // not owned; null until the first switch
-    SharedValue<RKxTL*> taal;        // not owned
-    RKxBoL* currentBol;              // not owned; null in a rest or before the first slot
-    StringPlayer** voices;           // the pool, owned; it only grows
-    int32_t voiceCount;
+    SharedValue<TaalPhrase*> phrase;  // not owned; null until the first switch
+    SharedValue<RKxTL*> taal;         // not owned
+    RKxBoL* currentBol;               // not owned; null in a rest or before the first slot
+    StringPlayer** voices;            // the pool, owned; it only grows
+    int32_t voiceCount;               // audio thread
     SharedValue<int32_t> voicesInUse; // the largest tap count of the phrase's bols, capped
     float* workBuffer;                // capacity samples: every voice after the first
     int32_t slotFadeLength;
@@ -78,9 +99,9 @@ public:
     int32_t slot;             // 1-based; 0 after a switch or a restart
     SharedValue<float> tempo; // beats per minute, never below 1
     int32_t samplesPerSlot;
-    int32_t elapsed; // samples of the current slot already rendered
-    float sampleRate;
-    int32_t capacity;
+    int32_t elapsed;               // samples of the current slot already rendered
+    SharedValue<float> sampleRate; // read by message threads to make voices
+    SharedValue<int32_t> capacity;
     int32_t quality;
     float* voiceGain;             // per voice: slot gain x tap gain at its last restart
     int32_t fadeMark[kMaxVoices]; // per voice: fade out before the next boundary
@@ -93,4 +114,15 @@ private:
     const char* beatLabel(int beat);
     void prepareVoice(StringPlayer& voice) const;
     void deleteVoices();
+    // Message side, under handOverLock_ and the taps' lock.
+    void disposeWaiting();
+    void releaseTaken();
+
+    // Message threads, one at a time: the hand-over's side of the message threads.
+    mutable std::mutex handOverLock_;
+    // The voices the pool holds once the phrase published last is taken up.
+    int32_t poolAfter_;
+    std::atomic<PreparedPhrase*> waiting_;
+    // Taken up, carrying what the player let go; pushed by the audio thread.
+    std::atomic<PreparedPhrase*> taken_;
 };
