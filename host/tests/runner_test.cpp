@@ -7,11 +7,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -384,4 +387,66 @@ TEST_F(Runner, TheSeedIsTheOneGiven)
     Outcome r = run("object t hosttest~\nsend 0 t seed\n", "-t 0 --seed 4000000000");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("post: seed 4000000000\n"), std::string::npos) << r.err;
+}
+
+// Stopped by a signal while it writes, the runner finishes the file at the next vector:
+// its header counts every frame rendered, as its line says, and the status is the
+// shell's for the signal.
+TEST_F(Runner, ASignalEndsTheRenderWithAWholeFile)
+{
+    const std::string patch = dir + "/test.patch";
+    std::ofstream(patch) << "object t hosttest~\nobject d dac~ 1\nconnect t 0 d 0\n"
+                            "send 0 t gain 0.5\n";
+    struct Case
+    {
+        int signal;
+        const char* name;
+    } cases[] = {{SIGTERM, "out.wav"}, {SIGINT, "out.aiff"}};
+    for (const Case& c : cases)
+    {
+        const std::string out = dir + "/" + c.name, err = dir + "/err";
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0)
+        {
+            const int fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ::dup2(fd, 2);
+            ::execl(HOSTRUN, HOSTRUN, patch.c_str(), "--bundles", HOST_TEST_BUNDLES, "-t", "100000",
+                    "-o", out.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        // Once the first batches are on disk.
+        struct stat st = {};
+        for (int i = 0; i < 2000 && (::stat(out.c_str(), &st) != 0 || st.st_size < 200000); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ::kill(pid, c.signal);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status)) << c.name;
+        EXPECT_EQ(WEXITSTATUS(status), 128 + c.signal) << c.name;
+
+        const std::string text = slurp(err);
+        const std::string::size_type at = text.find("hostrun: stopped at ");
+        ASSERT_NE(at, std::string::npos) << text;
+        double stopped = 0.0, held = 0.0;
+        const std::string line = text.substr(at);
+        const std::string format = "hostrun: stopped at %lf s; " + out + " holds %lf s";
+        ASSERT_EQ(std::sscanf(line.c_str(), format.c_str(), &stopped, &held), 2) << line;
+        EXPECT_EQ(held, stopped);
+        EXPECT_EQ(text.find("the patch produced"), std::string::npos) << text;
+
+        SF_INFO info{};
+        SNDFILE* f = sf_open(out.c_str(), SFM_READ, &info);
+        ASSERT_NE(f, nullptr) << c.name;
+        EXPECT_GT(info.frames, 0) << c.name;
+        EXPECT_NEAR(static_cast<double>(info.frames) / 44100.0, held, 0.05) << c.name;
+        // The last frame the header counts is one the render wrote.
+        float last = 0.0f;
+        sf_seek(f, info.frames - 1, SEEK_SET);
+        EXPECT_EQ(sf_readf_float(f, &last, 1), 1) << c.name;
+        EXPECT_EQ(last, 0.5f) << c.name;
+        sf_close(f);
+        ASSERT_EQ(::stat(out.c_str(), &st), 0);
+        EXPECT_GE(st.st_size, info.frames * (c.signal == SIGTERM ? 4 : 3)) << c.name;
+    }
 }

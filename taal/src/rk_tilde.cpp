@@ -13,6 +13,7 @@
 #include "structtext/decodeFromAlpha.h"
 #include "taal/BeatListener.h"
 #include "taal/RKI.h"
+#include "toolkit/LevelBound.h"
 
 namespace
 {
@@ -132,13 +133,10 @@ void rk_taalout(t_rk* x, t_symbol*, long argc, t_atom* argv)
     x->reports->release(r);
 }
 
-// A level that is not a number would make every later sample NaN.
+// A level beyond the bound, or not a number, would make later samples infinite or NaN.
 bool levelOk(const char* message, double level)
 {
-    if (std::isfinite(level))
-        return true;
-    error("rk~: %s: level %g is not a finite number", message, level);
-    return false;
+    return levelWithinBound("rk~", message, level);
 }
 
 // ---- new, free ----
