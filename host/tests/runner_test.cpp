@@ -450,3 +450,26 @@ TEST_F(Runner, ASignalEndsTheRenderWithAWholeFile)
         EXPECT_GE(st.st_size, info.frames * (c.signal == SIGTERM ? 4 : 3)) << c.name;
     }
 }
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// Memory that runs out (here a patch line of four million numbers in 100 MB of address
+// space) ends the runner with one line and status 1, not an abort. A sanitizer's runtime
+// does not start in so little address space.
+TEST_F(Runner, MemoryThatRunsOutEndsTheRunWithOneLine)
+{
+    const std::string patch = dir + "/test.patch";
+    {
+        std::ofstream out(patch);
+        out << "object t hosttest~\nsend 0 t list";
+        for (int i = 0; i < 4000000; ++i)
+            out << " 1";
+        out << "\n";
+    }
+    const std::string command = "sh -c 'ulimit -v 100000; " + std::string(HOSTRUN) + " " + patch +
+                                " --bundles " + HOST_TEST_BUNDLES + " -t 0.01 2>" + dir + "/err'";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(slurp(dir + "/err"), "hostrun: not enough memory to go on\n");
+}
+#endif
