@@ -148,6 +148,8 @@ public:
     }
 
     std::vector<Event> events;
+    // The objects made, by id.
+    const std::map<std::string, t_object*>& made() const { return objects; }
 
 private:
     t_object* object(const std::string& id)
