@@ -473,3 +473,53 @@ TEST_F(Runner, MemoryThatRunsOutEndsTheRunWithOneLine)
     EXPECT_EQ(slurp(dir + "/err"), "hostrun: not enough memory to go on\n");
 }
 #endif
+
+namespace
+{
+
+// Whether process pid catches signal, from the mask of caught signals the kernel shows.
+bool catches(pid_t pid, int signal)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.compare(0, 7, "SigCgt:") == 0)
+            return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1u;
+    return false;
+}
+
+} // namespace
+
+// The first signal asks for a stop and gives the default back; a second ends the
+// runner at once even where it cannot reach its next vector: here it waits to open a
+// named pipe that no one reads.
+TEST_F(Runner, ASecondSignalEndsTheRunnerAtOnce)
+{
+    const std::string patch = dir + "/test.patch", pipe = dir + "/out.wav";
+    std::ofstream(patch) << "object t hosttest~\nobject d dac~ 1\nconnect t 0 d 0\n";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0)
+    {
+        const int fd = ::open("/dev/null", O_WRONLY);
+        ::dup2(fd, 2);
+        ::execl(HOSTRUN, HOSTRUN, patch.c_str(), "--bundles", HOST_TEST_BUNDLES, "-t", "1", "-o",
+                pipe.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    bool caught = false;
+    for (int i = 0; i < 2000 && !(caught = catches(pid, SIGTERM)); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(caught);
+    ::kill(pid, SIGTERM);
+    for (int i = 0; i < 2000 && catches(pid, SIGTERM); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_FALSE(catches(pid, SIGTERM));
+    EXPECT_FALSE(catches(pid, SIGINT));
+    int status = 0;
+    EXPECT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "the first signal ended it";
+    ::kill(pid, SIGTERM);
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+}
