@@ -8,15 +8,18 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "MessageThreads.h"
 #include "Options.h"
+#include "OutOfMemory.h"
 #include "PatchFile.h"
 #include "PrintPatch.h"
 #include "SoundOutput.h"
+#include "StopSignals.h"
 #include "host/runtime.h"
 #include "host/signals.h"
 #include "platform/random_seed.h"
@@ -145,6 +148,8 @@ public:
     }
 
     std::vector<Event> events;
+    // The objects made, by id.
+    const std::map<std::string, t_object*>& made() const { return objects; }
 
 private:
     t_object* object(const std::string& id)
@@ -172,6 +177,17 @@ void deliver(const Event& e)
         host::send(e.object, e.selector, e.args);
 }
 
+// Every frame rendered is in the file by now: the batch is written out at a stop.
+void report_stop(const Options& options, long long frames)
+{
+    const double seconds = static_cast<double>(frames) / options.rate;
+    if (options.output.empty())
+        std::fprintf(stderr, "hostrun: stopped at %.1f s\n", seconds);
+    else
+        std::fprintf(stderr, "hostrun: stopped at %.1f s; %s holds %.1f s\n", seconds,
+                     options.output == "-" ? "standard output" : options.output.c_str(), seconds);
+}
+
 int console_errors()
 {
     int count = 0;
@@ -180,9 +196,7 @@ int console_errors()
     return count;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+int run(int argc, char** argv)
 {
     Options options;
     switch (parse_options(argc, argv, options))
@@ -239,6 +253,7 @@ int main(int argc, char** argv)
     const long n = options.vector;
 
     const bool writing = !options.output.empty();
+    const StopSignals stop;
     if (!writing)
         std::fprintf(stderr, "hostrun: no -o FILE given: the render is not written\n");
     else if (!output.open(channels, static_cast<int>(options.rate)))
@@ -264,7 +279,8 @@ int main(int argc, char** argv)
                                          [&builder, next](std::size_t i)
                                          { deliver(builder.events[next + i]); }));
     }
-    for (long long first = 0; first < total; first += n)
+    long long rendered = 0;
+    for (long long first = 0; first < total && !StopSignals::caught(); first += n)
     {
         if (threads)
             threads->release(first);
@@ -293,6 +309,7 @@ int main(int argc, char** argv)
                 batched = 0;
             }
         }
+        rendered = first + count;
         if (!threads)
             host::run_scheduler();
         const long long second = (first + count) / static_cast<long long>(options.rate);
@@ -305,13 +322,40 @@ int main(int argc, char** argv)
     threads.reset();
     if (progress)
         std::fprintf(stderr, "\n");
+    // A stop leaves the frames of the last batch still to write.
+    if (writing && batched > 0 && !output.write(batch.data(), batched))
+    {
+        std::fprintf(stderr, "hostrun: %s\n", output.error().c_str());
+        return 1;
+    }
     if (writing && !output.close())
     {
         std::fprintf(stderr, "hostrun: %s\n", output.error().c_str());
         return 1;
     }
+    if (const int signal = StopSignals::caught())
+    {
+        report_stop(options, rendered);
+        return 128 + signal;
+    }
     const int errors = console_errors();
     std::fprintf(stderr, "hostrun: the patch produced %d console error%s\n", errors,
                  errors == 1 ? "" : "s");
     return options.strict && errors > 0 ? 1 : 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    end_politely_when_memory_runs_out();
+    try
+    {
+        return run(argc, argv);
+    }
+    catch (const std::bad_alloc&)
+    {
+        report_out_of_memory();
+        return 1;
+    }
 }

@@ -333,7 +333,9 @@ void set_disabled(t_object* x, bool disabled)
 {
     std::lock_guard<std::recursive_mutex> lock(dsp().mutex);
     if (is_signal_object(x))
-        reinterpret_cast<t_pxobject*>(x)->z_disabled = disabled ? 1 : 0;
+        // Whole: a meter's scheduled list reads it on the scheduler's thread.
+        __atomic_store_n(&reinterpret_cast<t_pxobject*>(x)->z_disabled,
+                         static_cast<short>(disabled ? 1 : 0), __ATOMIC_RELAXED);
 }
 
 void set_sample_rate(double sample_rate)

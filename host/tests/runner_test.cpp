@@ -7,11 +7,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -384,4 +387,139 @@ TEST_F(Runner, TheSeedIsTheOneGiven)
     Outcome r = run("object t hosttest~\nsend 0 t seed\n", "-t 0 --seed 4000000000");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("post: seed 4000000000\n"), std::string::npos) << r.err;
+}
+
+// Stopped by a signal while it writes, the runner finishes the file at the next vector:
+// its header counts every frame rendered, as its line says, and the status is the
+// shell's for the signal.
+TEST_F(Runner, ASignalEndsTheRenderWithAWholeFile)
+{
+    const std::string patch = dir + "/test.patch";
+    std::ofstream(patch) << "object t hosttest~\nobject d dac~ 1\nconnect t 0 d 0\n"
+                            "send 0 t gain 0.5\n";
+    struct Case
+    {
+        int signal;
+        const char* name;
+    } cases[] = {{SIGTERM, "out.wav"}, {SIGINT, "out.aiff"}};
+    for (const Case& c : cases)
+    {
+        const std::string out = dir + "/" + c.name, err = dir + "/err";
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0)
+        {
+            const int fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ::dup2(fd, 2);
+            ::execl(HOSTRUN, HOSTRUN, patch.c_str(), "--bundles", HOST_TEST_BUNDLES, "-t", "100000",
+                    "-o", out.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        // Once the first batches are on disk.
+        struct stat st = {};
+        for (int i = 0; i < 2000 && (::stat(out.c_str(), &st) != 0 || st.st_size < 200000); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ::kill(pid, c.signal);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status)) << c.name;
+        EXPECT_EQ(WEXITSTATUS(status), 128 + c.signal) << c.name;
+
+        const std::string text = slurp(err);
+        const std::string::size_type at = text.find("hostrun: stopped at ");
+        ASSERT_NE(at, std::string::npos) << text;
+        double stopped = 0.0, held = 0.0;
+        const std::string line = text.substr(at);
+        const std::string format = "hostrun: stopped at %lf s; " + out + " holds %lf s";
+        ASSERT_EQ(std::sscanf(line.c_str(), format.c_str(), &stopped, &held), 2) << line;
+        EXPECT_EQ(held, stopped);
+        EXPECT_EQ(text.find("the patch produced"), std::string::npos) << text;
+
+        SF_INFO info{};
+        SNDFILE* f = sf_open(out.c_str(), SFM_READ, &info);
+        ASSERT_NE(f, nullptr) << c.name;
+        EXPECT_GT(info.frames, 0) << c.name;
+        EXPECT_NEAR(static_cast<double>(info.frames) / 44100.0, held, 0.05) << c.name;
+        // The last frame the header counts is one the render wrote.
+        float last = 0.0f;
+        sf_seek(f, info.frames - 1, SEEK_SET);
+        EXPECT_EQ(sf_readf_float(f, &last, 1), 1) << c.name;
+        EXPECT_EQ(last, 0.5f) << c.name;
+        sf_close(f);
+        ASSERT_EQ(::stat(out.c_str(), &st), 0);
+        EXPECT_GE(st.st_size, info.frames * (c.signal == SIGTERM ? 4 : 3)) << c.name;
+    }
+}
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// Memory that runs out (here a patch line of four million numbers in 100 MB of address
+// space) ends the runner with one line and status 1, not an abort. A sanitizer's runtime
+// does not start in so little address space.
+TEST_F(Runner, MemoryThatRunsOutEndsTheRunWithOneLine)
+{
+    const std::string patch = dir + "/test.patch";
+    {
+        std::ofstream out(patch);
+        out << "object t hosttest~\nsend 0 t list";
+        for (int i = 0; i < 4000000; ++i)
+            out << " 1";
+        out << "\n";
+    }
+    const std::string command = "sh -c 'ulimit -v 100000; " + std::string(HOSTRUN) + " " + patch +
+                                " --bundles " + HOST_TEST_BUNDLES + " -t 0.01 2>" + dir + "/err'";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(slurp(dir + "/err"), "hostrun: not enough memory to go on\n");
+}
+#endif
+
+namespace
+{
+
+// Whether process pid catches signal, from the mask of caught signals the kernel shows.
+bool catches(pid_t pid, int signal)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.compare(0, 7, "SigCgt:") == 0)
+            return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1u;
+    return false;
+}
+
+} // namespace
+
+// The first signal asks for a stop and gives the default back; a second ends the
+// runner at once even where it cannot reach its next vector: here it waits to open a
+// named pipe that no one reads.
+TEST_F(Runner, ASecondSignalEndsTheRunnerAtOnce)
+{
+    const std::string patch = dir + "/test.patch", pipe = dir + "/out.wav";
+    std::ofstream(patch) << "object t hosttest~\nobject d dac~ 1\nconnect t 0 d 0\n";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0)
+    {
+        const int fd = ::open("/dev/null", O_WRONLY);
+        ::dup2(fd, 2);
+        ::execl(HOSTRUN, HOSTRUN, patch.c_str(), "--bundles", HOST_TEST_BUNDLES, "-t", "1", "-o",
+                pipe.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    bool caught = false;
+    for (int i = 0; i < 2000 && !(caught = catches(pid, SIGTERM)); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(caught);
+    ::kill(pid, SIGTERM);
+    for (int i = 0; i < 2000 && catches(pid, SIGTERM); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_FALSE(catches(pid, SIGTERM));
+    EXPECT_FALSE(catches(pid, SIGINT));
+    int status = 0;
+    EXPECT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "the first signal ended it";
+    ::kill(pid, SIGTERM);
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
 }

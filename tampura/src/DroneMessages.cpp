@@ -4,6 +4,7 @@
 
 #include "host/console.h"
 #include "tampura/DroneGenerator.h"
+#include "toolkit/LevelBound.h"
 
 namespace
 {
@@ -23,18 +24,12 @@ bool stringNumberOk(const char* object, const char* message, long k)
 
 bool levelOk(const char* object, const char* message, double level)
 {
-    if (std::isfinite(level))
-        return true;
-    error("%s: %s: level %g is not a finite number", object, message, level);
-    return false;
+    return levelWithinBound(object, message, level);
 }
 
 bool gainOk(const char* object, const char* message, double gain)
 {
-    if (!std::isinf(gain))
-        return true;
-    error("%s: %s: gain %g is not a finite number", object, message, gain);
-    return false;
+    return gainWithinBound(object, message, gain);
 }
 
 bool vectorSizeOk(const char* object, long n)

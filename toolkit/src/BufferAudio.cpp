@@ -91,7 +91,13 @@ bool BufferAudio::allocate()
         error("Calling BufferAudio::setSize(...) but buffer size not defined");
     float* array = allocateSamples(static_cast<size_t>(sampleCount));
     if (!array)
+    {
+        error("not enough memory for %d samples of %s", static_cast<int>(sampleCount),
+              path   ? path
+              : name ? name
+                     : "a sound");
         return false;
+    }
     data = mono = left = array;
     right = channels > 1 ? array + capacity : array;
     loaded = false;

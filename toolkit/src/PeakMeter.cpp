@@ -74,7 +74,8 @@ void peaks_measure(MeteredObject* x, PeakManager* engine, float** outputs)
 
 void peaks_out(MeteredObject* x, t_symbol*, long, t_atom*)
 {
-    if (x->ob.z_disabled && !silentSent)
+    // The host's mute sets the flag whole from another thread.
+    if (__atomic_load_n(&x->ob.z_disabled, __ATOMIC_RELAXED) != 0 && !silentSent)
     {
         sendList(x, 4, silentList);
         silentSent = true;

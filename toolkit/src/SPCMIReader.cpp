@@ -112,7 +112,10 @@ bool SPCMIReader::read(BufferAudio* b)
     delete[] chunkBuffer;
     chunkBuffer = new (std::nothrow) unsigned char[size_t(bps) * size_t(chunkFrames) * size_t(ch)];
     if (!chunkBuffer)
+    {
+        error("not enough memory for %d samples of %s", static_cast<int>(chunkFrames * ch), path);
         return false;
+    }
     if (!holdChunk(0, frames < chunkFrames ? frames : chunkFrames))
         return false;
 

@@ -11,3 +11,8 @@ add_vindrasol_test(toolkit_core_tests
         ${CMAKE_CURRENT_LIST_DIR}/SPCMIReader_test.cpp
         ${CMAKE_CURRENT_LIST_DIR}/SndfileCrossCheck_test.cpp
     LIBRARIES vindrasol_toolkit vindrasol_testsupport PkgConfig::TOOLKIT_CORE_SNDFILE)
+
+# Sounds too large for the memory there is, in a process of its own limited in memory.
+add_vindrasol_test(toolkit_sound_memory_tests
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/SoundMemory_test.cpp ${CMAKE_CURRENT_LIST_DIR}/gen_identifier.cpp
+    LIBRARIES vindrasol_toolkit vindrasol_testsupport)

@@ -5,13 +5,14 @@
 #include <stdlib.h>
 
 #include "taal/CLocale.h"
+#include "toolkit/LevelBound.h"
 
 float gainOfStep(float step)
 {
     if (step == 0.0f)
         return 1.0f;
     const float gain = powf(2.0f, step * 0.16666667f);
-    return std::isfinite(gain) ? gain : 1.0f;
+    return std::isfinite(gain) && gain <= kLevelBound ? gain : 1.0f;
 }
 
 float gainOfStepText(const char* text)

@@ -70,6 +70,8 @@ const std::vector<BolCase> kBols = {
     // No usable step: gain 1.
     {"s = 4 n = \"x\" t = \"ta/0;ta/;ta;ta/x\"", "x[ta/1;ta/1;ta/1;ta/1]"},
     {"s = 3 n = \"x\" t = \"ta/nan;ta/inf;ge/1000\"", "x[ta/1;ta/1;ge/1]"},
+    // Gains beyond the bound of every level (2^10 and 2^116) are none either.
+    {"s = 3 n = \"x\" t = \"ta/54;ta/60;ge/700\"", "x[ta/512;ta/1;ge/1]"},
     // Tap names are not trimmed; a slot without its tap keeps its gain.
     {"s = 2 n = \"x\" t = \"ta /3;ge\"", "x[-/1.41421;ge/1]"},
     {"s = 1 n = \"x\" t = \"\"", "x[-/1]"},

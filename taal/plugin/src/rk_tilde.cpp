@@ -14,6 +14,7 @@
 #include "structtext/strutil.h"
 #include "taal/BeatListener.h"
 #include "taal/RKI.h"
+#include "toolkit/LevelBound.h"
 
 namespace
 {
@@ -139,13 +140,10 @@ void rk_taalout(t_rk* x, t_symbol*, long argc, t_atom* argv)
     x->engine->releaseSwitchedFrom();
 }
 
-// A level that is not a number would make every later sample NaN.
+// A level beyond the bound, or not a number, would make later samples infinite or NaN.
 bool levelOk(const char* message, double level)
 {
-    if (std::isfinite(level))
-        return true;
-    error("rk~: %s: level %g is not a finite number", message, level);
-    return false;
+    return levelWithinBound("rk~", message, level);
 }
 
 // ---- new, free ----

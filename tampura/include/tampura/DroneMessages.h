@@ -9,11 +9,10 @@
 
 // A string number from 0 to 4; any other gives "OBJECT: MESSAGE: no string K".
 bool stringNumberOk(const char* object, const char* message, long k);
-// A finite level; NaN or an infinity gives "OBJECT: MESSAGE: level V is not a finite
-// number", so that one bad value cannot make every later sample NaN.
+// A level within the bound of every level (toolkit/LevelBound.h), so that one bad
+// value cannot make every later sample NaN or infinite; else a console error.
 bool levelOk(const char* object, const char* message, double level);
-// A gain that is not infinite (NaN and gains below 0 are 0); an infinity gives
-// "OBJECT: MESSAGE: gain V is not a finite number".
+// A gain within the bound (NaN and gains below 0 are 0); else a console error.
 bool gainOk(const char* object, const char* message, double gain);
 // A vector size the players can count, 1 to 32767; any other gives
 // "OBJECT: vector size N is not 1 to 32767".

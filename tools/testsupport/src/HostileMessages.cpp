@@ -11,6 +11,7 @@
 
 #include "host/runtime.h"
 #include "testsupport/Console.h"
+#include "toolkit/LevelBound.h"
 
 namespace testsupport
 {
@@ -38,6 +39,13 @@ std::vector<t_atom> hostileNumbers()
     for (double v : {0.0, -0.0, -1.0, 0.5, 1e-40, 1e30, -1e30, static_cast<double>(FLT_MAX),
                      -static_cast<double>(FLT_MAX), kNaN, kInf, -kInf})
         atoms.push_back(host::float_atom(v));
+    // The bound of every level and its neighbours, as the atoms' floats hold them.
+    const float bound = static_cast<float>(kLevelBound);
+    for (float v : {bound, std::nextafter(bound, 0.0f), std::nextafter(bound, FLT_MAX), 1e38f})
+    {
+        atoms.push_back(host::float_atom(v));
+        atoms.push_back(host::float_atom(-v));
+    }
     for (long v : {-1L, 3L, LONG_MAX, LONG_MIN})
         atoms.push_back(host::long_atom(v));
     return atoms;
@@ -275,22 +283,33 @@ Argument droneString(const std::string& object, const std::string& selector)
 Argument levelArgument(const std::string& object, const std::string& selector, double good)
 {
     return {'f', host::float_atom(good),
-            refusesNonFinite(
-                [=](double v)
-                {
-                    return format("%s: %s: level %g is not a finite number", object.c_str(),
-                                  selector.c_str(), v);
-                })};
+            [=](const Received& r) -> std::vector<std::string>
+            {
+                const double v = r.number;
+                if (!std::isfinite(v))
+                    return {format("%s: %s: level %g is not a finite number", object.c_str(),
+                                   selector.c_str(), v)};
+                if (v > 1000.0 || v < -1000.0)
+                    return {format("%s: %s: level %g is outside -1000 to 1000", object.c_str(),
+                                   selector.c_str(), v)};
+                return {};
+            }};
 }
 
 Argument gainArgument(const std::string& object, const std::string& selector, double good)
 {
     return {'f', host::float_atom(good),
-            refusesInfinite(
-                [=](double v) {
-                    return format("%s: %s: gain %g is not a finite number", object.c_str(),
-                                  selector.c_str(), v);
-                })};
+            [=](const Received& r) -> std::vector<std::string>
+            {
+                const double v = r.number;
+                if (std::isinf(v))
+                    return {format("%s: %s: gain %g is not a finite number", object.c_str(),
+                                   selector.c_str(), v)};
+                if (v > 1000.0)
+                    return {format("%s: %s: gain %g is above 1000", object.c_str(),
+                                   selector.c_str(), v)};
+                return {};
+            }};
 }
 
 std::vector<Message> droneMessages(const std::string& object, const std::string& goodSound)

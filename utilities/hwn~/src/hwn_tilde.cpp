@@ -10,6 +10,7 @@
 
 #include "host/host.h"
 #include "hwn/HWNI.h"
+#include "toolkit/LevelBound.h"
 #include "toolkit/PeakMeter.h"
 #include "toolkit/Saturating.h"
 
@@ -82,10 +83,8 @@ void hwn_cg(t_hwn* x, long k, double gain)
 {
     if (!engine(x))
         return;
-    // An infinite gain would make the speaker's every sample infinite.
-    if (std::isinf(gain))
-        error("hwn~: cg: gain %g is not a finite number", gain);
-    else
+    // A gain beyond the bound would make the speaker's samples infinite.
+    if (gainWithinBound("hwn~", "cg", gain))
         engine(x)->setChannelGain(k, static_cast<float>(gain));
 }
 

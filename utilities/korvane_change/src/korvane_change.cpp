@@ -2,6 +2,8 @@
 // sent on, as it came, unless it equals the last number sent and has its type.
 #include "korvane_change.h"
 
+#include <mutex>
+
 #include "host/host.h"
 
 namespace
@@ -18,6 +20,28 @@ struct t_max
 };
 
 t_class* korvane_change_class = nullptr;
+
+// Numbers come from several message threads: each one is compared with the last and
+// made the last in one step. Held only for that, never while a number goes out (which
+// may come back to this object).
+std::mutex& lastValueLock()
+{
+    static std::mutex* const lock = new std::mutex;
+    return *lock;
+}
+
+// Makes v the last number sent; false when it repeats the last one.
+bool takes(t_max* x, const t_atom& v)
+{
+    std::lock_guard<std::mutex> lock(lastValueLock());
+    if (x->hasValue && x->last.a_type == v.a_type &&
+        (v.a_type == A_LONG ? x->last.a_w.w_long == v.a_w.w_long
+                            : x->last.a_w.w_float == v.a_w.w_float))
+        return false;
+    x->hasValue = true;
+    x->last = v;
+    return true;
+}
 
 // ---- new, free ----
 
@@ -37,23 +61,20 @@ void korvane_change_free(t_max*) {}
 
 void korvane_change_out_int(t_max* x, long v)
 {
-    if (x->hasValue && x->last.a_type == A_LONG && x->last.a_w.w_long == v)
-        return;
-    x->hasValue = true;
-    atom_setlong(&x->last, v);
-    outlet_int(x->outlet, v);
+    t_atom a;
+    atom_setlong(&a, v);
+    if (takes(x, a))
+        outlet_int(x->outlet, v);
 }
 
 // NaN never equals the last value, so it always passes; -0.0 equals 0.0.
 void korvane_change_out_float(t_max* x, double v)
 {
     // Compared as stored, so that a double that is no float value repeats too.
-    const float narrowed = static_cast<float>(v);
-    if (x->hasValue && x->last.a_type == A_FLOAT && x->last.a_w.w_float == narrowed)
-        return;
-    x->hasValue = true;
-    atom_setfloat(&x->last, narrowed);
-    outlet_float(x->outlet, v);
+    t_atom a;
+    atom_setfloat(&a, static_cast<float>(v));
+    if (takes(x, a))
+        outlet_float(x->outlet, v);
 }
 
 } // namespace

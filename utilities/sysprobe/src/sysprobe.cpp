@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <mutex>
 
 #include "host/host.h"
 #include "platform/sysinfo.h"
@@ -44,6 +45,14 @@ struct VmState
 };
 
 VmState vm;
+
+// Every sysprobe object, from any message thread, reads and refreshes the one record:
+// one question at a time. Never held while an answer goes out.
+std::mutex& vmLock()
+{
+    static std::mutex* const lock = new std::mutex;
+    return *lock;
+}
 
 // Widened: a category of more than 4 GB would wrap in 32 bits.
 long kilobytes(platform::natural_t pages)
@@ -188,7 +197,12 @@ long vm_answer(long k)
 
 void sysprobe_vmi(t_sysprobe* x, long k)
 {
-    outlet_int(x->outlet, vm_answer(k));
+    long answer;
+    {
+        std::lock_guard<std::mutex> lock(vmLock());
+        answer = vm_answer(k);
+    }
+    outlet_int(x->outlet, answer);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "host/host.h"
+#include "toolkit/LevelBound.h"
 #include "toolkit/MeterValue.h"
 #include "vdm/MixerEngine.h"
 
@@ -85,10 +86,11 @@ void vdm_fader(t_vdm* x, long i, double value)
 {
     if (x->engine == nullptr)
         return;
-    // A fader that is not a number would make the mix and its meters NaN.
-    if (!std::isfinite(value))
-        error("vdm~: fader: level %g is not a finite number", value);
-    else if (!x->engine->setFader(i, static_cast<float>(value)))
+    // A fader beyond the bound, or not a number, would make the mix and its meters
+    // infinite or NaN.
+    if (!levelWithinBound("vdm~", "fader", value))
+        return;
+    if (!x->engine->setFader(i, static_cast<float>(value)))
         error("vdm~: fader: %ld is not 0 to %d", i, kMaster);
 }
 

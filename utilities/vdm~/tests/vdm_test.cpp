@@ -212,16 +212,17 @@ TEST_F(VdmTest, MetersTrackAndMasterBeforeAndAfterTheirFaders)
 TEST_F(VdmTest, MeterValuesOfSilenceNegativeAndHugePeaksAreDefined)
 {
     Vdm vdm;
-    vdm.feed(0, 1e30f);
+    // A signal too loud for the largest fader.
+    vdm.feed(0, 1e36f);
     vdm.feed(1, 0.0f);
     vdm.feed(4, 0.5f);
     vdm.feed(5, 0.5f);
-    vdm.sendAll({"on 0 1", "fader 0 1e30", "on 1 1", "fader 1 -0.5", "fader 6 0", "on 6 1"});
+    vdm.sendAll({"on 0 1", "fader 0 1000", "on 1 1", "fader 1 -0.5", "fader 6 0", "on 6 1"});
     host::dsp_start(44100, kN);
     ticks(87);
     host::run_scheduler();
     using Rows = std::vector<std::vector<long>>;
-    EXPECT_EQ(vdm.sent(preOutlet(0)), (Rows{{1999, -70}}));  // 30 x 66.66666, truncated
+    EXPECT_EQ(vdm.sent(preOutlet(0)), (Rows{{2399, -70}}));  // 36 x 66.66666, truncated
     EXPECT_EQ(vdm.sent(postOutlet(0)), (Rows{{2568, -70}})); // an infinite product
     EXPECT_EQ(vdm.sent(postOutlet(1)), (Rows{{-70, -70}}));  // below zero
     EXPECT_EQ(vdm.sent(kMasterPre), (Rows{{-70, -70}}));     // the master fader at 0

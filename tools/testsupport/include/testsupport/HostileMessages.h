@@ -56,7 +56,9 @@ Refusal refusesInfinite(std::function<std::string(double)> text);
 Refusal refusesMissingSound();
 
 // A level, refused when NaN or infinite with "OBJECT: SELECTOR: level V is not a
-// finite number"; a gain, refused so only when infinite.
+// finite number" and beyond 1000 either way with "... level V is outside -1000 to
+// 1000"; a gain, refused so only when infinite, and above 1000 with "... gain V is
+// above 1000".
 Argument levelArgument(const std::string& object, const std::string& selector, double good);
 Argument gainArgument(const std::string& object, const std::string& selector, double good);
 // A drone's string number, 0 to 4: "OBJECT: SELECTOR: no string K" for any other.
