@@ -255,4 +255,53 @@ TEST(PdMessages, AreTypedAsTheHostTypesThemAndErrorsArePdErrors)
         EXPECT_NE(text.find(line), std::string::npos) << line << " is missing from\n" << text;
 }
 
+// The demo patch, its dac~ made a writesf~, opens without an error line and plays in
+// both channels.
+TEST(PdDemo, PlaysInStereoWithoutAnError)
+{
+    testsupport::TempFolder folder;
+    std::istringstream lines(slurp(std::string(VINDRASOL_SOURCE_DIR) + "/demo/demo.pd"));
+    std::ostringstream patch, links;
+    int boxes = 0, writer = -1;
+    for (std::string line; std::getline(lines, line);)
+    {
+        if (line.rfind("#X connect", 0) == 0)
+        {
+            links << line << "\n";
+            continue;
+        }
+        const std::size_t dac = line.find(" dac~ 1 2;");
+        if (dac != std::string::npos)
+        {
+            line = line.substr(0, dac) + " writesf~ 2;";
+            writer = boxes;
+        }
+        boxes += line.rfind("#X ", 0) == 0;
+        patch << line << "\n";
+    }
+    ASSERT_GE(writer, 0) << "the demo has no dac~ 1 2";
+    const std::string wav = folder.path() + "/demo.wav";
+    patch << "#X obj 10 10 loadbang;\n#X msg 10 40 open -bytes 4 " << wav
+          << " \\, start;\n#X obj 10 70 delay 3000;\n#X msg 10 100 stop \\; pd quit;\n";
+    links << "#X connect " << boxes << " 0 " << boxes + 1 << " 0;\n"
+          << "#X connect " << boxes + 1 << " 0 " << writer << " 0;\n"
+          << "#X connect " << boxes << " 0 " << boxes + 2 << " 0;\n"
+          << "#X connect " << boxes + 2 << " 0 " << boxes + 3 << " 0;\n"
+          << "#X connect " << boxes + 3 << " 0 " << writer << " 0;\n";
+    std::ofstream(folder.path() + "/demo.pd") << patch.str() << links.str();
+    const std::string log = folder.path() + "/pd.log";
+    ASSERT_EQ(run_pd(folder.path() + "/demo.pd", log), 0) << slurp(log);
+    EXPECT_EQ(slurp(log).find("error"), std::string::npos) << slurp(log);
+
+    int channels = 0;
+    const std::vector<float> s = samples(wav, channels);
+    ASSERT_EQ(channels, 2);
+    ASSERT_GE(s.size(), static_cast<std::size_t>(2 * 44100 * 2));
+    double energy[2] = {0.0, 0.0};
+    for (std::size_t i = 0; i < s.size(); ++i)
+        energy[i % 2] += static_cast<double>(s[i]) * s[i];
+    EXPECT_GT(energy[0], 1.0);
+    EXPECT_GT(energy[1], 1.0);
+}
+
 } // namespace
