@@ -20,6 +20,9 @@ namespace
 
 const std::string kTests = std::string(VINDRASOL_SOURCE_DIR) + "/pd/tests/";
 const double kSeconds = 2.0;
+// writesf~'s buffer in bytes: the whole render fits, so that a busy machine, on which
+// batch mode runs ahead of the thread that writes the file, loses nothing.
+const long kWriterBuffer = 16 << 20;
 
 std::string slurp(const std::string& path)
 {
@@ -43,9 +46,17 @@ int run_pd(const std::string& patch, const std::string& log, long rate = 44100)
                patch + " >" + log + " 2>&1");
 }
 
+// What ends a writesf~'s file and quits. Batch mode runs ahead of the thread that
+// writes the file, and quitting at once would cut it short: an open waits until that
+// thread has finished the file before, so a second, scratch, file is opened first.
+std::string stop_and_quit(const std::string& wav)
+{
+    return "stop \\, open -bytes 4 " + wav + ".scratch.wav \\; pd quit";
+}
+
 // The same patch for Pd: the objects with the messages sent to them at time 0 in a
 // message box each, fired in the patch's order at load; dac~ becomes a writesf~ that
-// writes the render to wav for seconds, after which Pd quits. A vector other than Pd's
+// writes the render to wav for seconds. A vector other than Pd's
 // own 64 puts it all in a subpatch with a block~ of that size.
 std::string pd_patch(const std::string& text, const std::string& wav, double seconds, long vector)
 {
@@ -77,7 +88,8 @@ std::string pd_patch(const std::string& text, const std::string& wav, double sec
                 dac[w[1]].push_back(std::stol(w[i]));
                 highest = std::max(highest, std::stol(w[i]));
             }
-            out << "#X obj 10 " << 30 * boxes << " writesf~ " << highest << ";\n";
+            out << "#X obj 10 " << 30 * boxes << " writesf~ " << highest << " " << kWriterBuffer
+                << ";\n";
             index[w[1]] = boxes++;
         }
         else if (w[0] == "object")
@@ -131,7 +143,7 @@ std::string pd_patch(const std::string& text, const std::string& wav, double sec
     std::ostringstream wait;
     wait << "obj 500 100 delay " << seconds * 1000.0;
     const int delay = box(wait.str());
-    const int stop = box("msg 500 130 stop \\; pd quit");
+    const int stop = box("msg 500 130 " + stop_and_quit(wav));
     links << "#X connect " << trigger << " 2 " << open << " 0;\n"
           << "#X connect " << trigger << " 1 " << dsp << " 0;\n"
           << "#X connect " << trigger << " 0 " << start << " 0;\n"
@@ -175,6 +187,11 @@ struct Render
     long rate;
     long vector;
 };
+
+void PrintTo(const Render& r, std::ostream* os)
+{
+    *os << r.patch << " at " << r.rate << " Hz, vectors of " << r.vector;
+}
 
 class PdRender : public ::testing::TestWithParam<Render>
 {
@@ -273,7 +290,7 @@ TEST(PdDemo, PlaysInStereoWithoutAnError)
         const std::size_t dac = line.find(" dac~ 1 2;");
         if (dac != std::string::npos)
         {
-            line = line.substr(0, dac) + " writesf~ 2;";
+            line = line.substr(0, dac) + " writesf~ 2 " + std::to_string(kWriterBuffer) + ";";
             writer = boxes;
         }
         boxes += line.rfind("#X ", 0) == 0;
@@ -282,7 +299,7 @@ TEST(PdDemo, PlaysInStereoWithoutAnError)
     ASSERT_GE(writer, 0) << "the demo has no dac~ 1 2";
     const std::string wav = folder.path() + "/demo.wav";
     patch << "#X obj 10 10 loadbang;\n#X msg 10 40 open -bytes 4 " << wav
-          << " \\, start;\n#X obj 10 70 delay 3000;\n#X msg 10 100 stop \\; pd quit;\n";
+          << " \\, start;\n#X obj 10 70 delay 3000;\n#X msg 10 100 " << stop_and_quit(wav) << ";\n";
     links << "#X connect " << boxes << " 0 " << boxes + 1 << " 0;\n"
           << "#X connect " << boxes + 1 << " 0 " << writer << " 0;\n"
           << "#X connect " << boxes << " 0 " << boxes + 2 << " 0;\n"
