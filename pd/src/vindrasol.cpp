@@ -16,7 +16,10 @@
 //   - time: a Pd clock, once a Pd tick, sets the host's clock to Pd's logical time and
 //     runs the host's due calls, between vectors as hostrun does.
 //   - the console: host lines become Pd's posts and errors, an error naming its box.
-// The host's patcher (tolvexbox's stored patches) stays inside the host.
+// The host's patcher stays inside the host: tolvexbox builds its stored patch there,
+// out of sight. Showing it as Pd boxes needs a Pd counterpart of the host's box,
+// connection and value operations, which this file would give the host as it gives it
+// the console.
 // The bundles are found in the folder "bundles" beside this library.
 #include <dlfcn.h>
 
