@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -56,8 +57,8 @@ std::string stop_and_quit(const std::string& wav)
 
 // The same patch for Pd: the objects with the messages sent to them at time 0 in a
 // message box each, fired in the patch's order at load; dac~ becomes a writesf~ that
-// writes the render to wav for seconds. A vector other than Pd's
-// own 64 puts it all in a subpatch with a block~ of that size.
+// writes the render to wav for seconds. A vector other than Pd's own 64 puts it all
+// in a subpatch with a block~ of that size.
 std::string pd_patch(const std::string& text, const std::string& wav, double seconds, long vector)
 {
     std::ostringstream out;
