@@ -174,6 +174,24 @@ t_symbol* object_classname(void* x)
     return o && o->o_class ? o->o_class->name : gensym("");
 }
 
+namespace host
+{
+
+std::vector<std::string> class_messages(const std::string& class_name)
+{
+    std::vector<std::string> names;
+    t_class* c = host_internal::registered_class(class_name);
+    if (c == nullptr)
+        return names;
+    std::lock_guard<std::mutex> lock(classes().mutex);
+    for (const MethodEntry& m : c->methods)
+        if (!(m.codes.size() == 1 && m.codes[0] == A_CANT))
+            names.push_back(m.name->s_name);
+    return names;
+}
+
+} // namespace host
+
 namespace host_internal
 {
 

@@ -25,6 +25,8 @@ struct Dsp
     double start_time = 0.0;
     std::vector<Step> chain;
     t_object* adding = nullptr; // the object whose dsp method is running
+    // Where dsp_addv puts routines while dsp_prepare calls a dsp method; the chain otherwise.
+    std::vector<Step>* collecting = nullptr;
     std::vector<std::vector<float>> dac;
     bool reported_bad_return = false;
 };
@@ -170,6 +172,20 @@ void gather(t_object* x, long n)
             s.to[i] += s.from[i];
 }
 
+// Runs one routine over its words; a routine that returns elsewhere than past its
+// words is reported once.
+void run_routine(Dsp& d, t_object* x, std::vector<t_int>& words)
+{
+    auto f = reinterpret_cast<t_perfroutine>(words[0]);
+    t_int* w = words.data();
+    t_int* next = f(w);
+    if (next != w + words.size() && !d.reported_bad_return)
+    {
+        d.reported_bad_return = true;
+        error("%s: perform routine returned the wrong address", class_name(x));
+    }
+}
+
 // A disabled object's perform routine leaves its outlets as they were; without this
 // its last vector would play again and again. What the routine still writes stays.
 void silence_if_disabled(t_object* x)
@@ -213,7 +229,7 @@ void dsp_addv(t_perfroutine f, long n, t_int* words)
     }
     Step step{d.adding, false, {reinterpret_cast<t_int>(f)}};
     step.words.insert(step.words.end(), words, words + n);
-    d.chain.push_back(std::move(step));
+    (d.collecting ? *d.collecting : d.chain).push_back(std::move(step));
 }
 
 namespace host_internal
@@ -383,18 +399,75 @@ void dsp_tick()
             silence_if_disabled(step.x);
             continue;
         }
-        auto f = reinterpret_cast<t_perfroutine>(step.words[0]);
-        t_int* w = step.words.data();
-        t_int* next = f(w);
-        if (next != w + step.words.size() && !d.reported_bad_return)
-        {
-            d.reported_bad_return = true;
-            error("%s: perform routine returned the wrong address", class_name(step.x));
-        }
+        run_routine(d, step.x, step.words);
     }
     ++d.vectors;
     set_time(d.start_time + static_cast<double>(d.vectors) * static_cast<double>(d.vector_size) *
                                 1000.0 / d.sample_rate);
+}
+
+bool dsp_prepare(t_object* x, double sample_rate, long n, const std::vector<short>& counts)
+{
+    Dsp& d = dsp();
+    std::lock_guard<std::recursive_mutex> table(table_mutex());
+    std::lock_guard<std::recursive_mutex> lock(d.mutex);
+    if (!is_signal_object(x))
+        return false;
+    t_host_data* h = data(x);
+    h->own_steps.clear();
+    prepare_vectors(x, n < 1 ? 1 : n, static_cast<float>(sample_rate));
+    static t_symbol* const s_dsp = gensym("dsp");
+    if (x->o_class->find(s_dsp) == nullptr)
+        return true;
+    std::vector<short> all(h->signal_list.size(), 0);
+    std::copy(counts.begin(), counts.begin() + std::min(counts.size(), all.size()), all.begin());
+    host_detail::Arg args[2] = {};
+    args[0].p = h->signal_list.data();
+    args[1].p = all.data();
+    std::vector<Step> steps;
+    d.adding = x;
+    d.collecting = &steps;
+    call_raw(x, s_dsp, args);
+    d.collecting = nullptr;
+    d.adding = nullptr;
+    for (Step& step : steps)
+        h->own_steps.push_back(std::move(step.words));
+    return true;
+}
+
+float* inlet_vector(t_object* x, int signal_inlet)
+{
+    t_host_data* d = data(x);
+    if (d == nullptr || signal_inlet < 0 || signal_inlet >= static_cast<int>(d->in_vectors.size()))
+        return nullptr;
+    return d->in_vectors[static_cast<std::size_t>(signal_inlet)].data();
+}
+
+float* signal_outlet_vector(t_object* x, int signal_outlet)
+{
+    t_host_data* d = data(x);
+    if (d == nullptr || signal_outlet < 0 ||
+        signal_outlet >= static_cast<int>(d->out_vectors.size()))
+        return nullptr;
+    return d->out_vectors[static_cast<std::size_t>(signal_outlet)].data();
+}
+
+void dsp_perform(t_object* x)
+{
+    Dsp& d = dsp();
+    std::lock_guard<std::recursive_mutex> lock(d.mutex);
+    t_host_data* h = data(x);
+    if (h == nullptr)
+        return;
+    silence_if_disabled(x);
+    for (std::vector<t_int>& words : h->own_steps)
+        run_routine(d, x, words);
+}
+
+long signal_inlets(t_object* x)
+{
+    t_host_data* d = data(x);
+    return d ? d->signal_inlets : -1;
 }
 
 long vectors_run()

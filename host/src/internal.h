@@ -80,6 +80,8 @@ struct t_host_data
         float* to;
     };
     std::vector<Source> sources;
+    // What dsp_prepare collected: each routine followed by its words.
+    std::vector<std::vector<t_int>> own_steps;
 };
 
 namespace host_internal

@@ -1,3 +1,5 @@
+#include <atomic>
+
 #include "internal.h"
 
 using namespace host_internal;
@@ -14,6 +16,7 @@ std::mutex& log_mutex()
 // Messages that lead back to where they came from nest without end. As a live host
 // does, once they nest this deep the rest of the event is dropped, with one error.
 constexpr int kDeepestSend = 256;
+std::atomic<bool> keep_log{true};
 thread_local int send_depth = 0;
 thread_local bool overflowed = false;
 
@@ -22,6 +25,7 @@ void send(void* outlet, t_symbol* selector, long argc, const t_atom* argv)
     auto* o = static_cast<Outlet*>(outlet);
     if (o == nullptr)
         return;
+    if (keep_log.load(std::memory_order_relaxed))
     {
         std::lock_guard<std::mutex> lock(log_mutex());
         o->log.push_back(host::OutletMessage{selector, std::vector<t_atom>(argv, argv + argc)});
@@ -115,6 +119,11 @@ std::vector<OutletMessage> outlet_log(t_object* x, int outlet)
         return {};
     std::lock_guard<std::mutex> lock(log_mutex());
     return d->outlets[static_cast<std::size_t>(outlet)]->log;
+}
+
+void set_outlet_log(bool on)
+{
+    keep_log.store(on, std::memory_order_relaxed);
 }
 
 void outlet_log_clear()

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -188,6 +189,37 @@ TEST_F(Host, DspGivesInletsThenOutletsWithCounts)
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(out[i], 2.0f);
     host::dsp_stop();
+}
+
+// A host that orders the signal graph itself sets up and runs one object at a time,
+// with the counts it gives and the vectors it fills.
+TEST_F(Host, OneObjectIsSetUpAndRunAlone)
+{
+    t_object* x = host::new_object("hosttest~");
+    t_object* message_object = host::new_object("print");
+    EXPECT_EQ(host::signal_inlets(x), 2);
+    EXPECT_EQ(host::signal_inlets(message_object), -1);
+    EXPECT_FALSE(host::dsp_prepare(message_object, 44100, 8, {}));
+    const std::vector<std::string> messages = host::class_messages("hosttest~");
+    EXPECT_NE(std::find(messages.begin(), messages.end(), "gain"), messages.end());
+    EXPECT_EQ(std::find(messages.begin(), messages.end(), "dsp"), messages.end());
+
+    texts();
+    ASSERT_TRUE(host::dsp_prepare(x, 48000, 8, {1, 0, 1}));
+    EXPECT_EQ(texts(), std::vector<std::string>{"dsp 1 0 1 n=8 sr=48000"});
+    host::send(x, "gain", {host::float_atom(2.0)});
+    std::fill(host::inlet_vector(x, 0), host::inlet_vector(x, 0) + 8, 0.5f);
+    EXPECT_EQ(host::inlet_vector(x, 2), nullptr);
+    host::dsp_perform(x);
+    const float* out = host::signal_outlet_vector(x, 0);
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(std::vector<float>(out, out + 8), std::vector<float>(8, 2.0f * (0.5f + 1.0f)));
+    // A new set-up of another size replaces the old one, its inlets silent.
+    ASSERT_TRUE(host::dsp_prepare(x, 44100, 16, {0, 0, 1}));
+    host::dsp_perform(x);
+    EXPECT_EQ(
+        std::vector<float>(host::signal_outlet_vector(x, 0), host::signal_outlet_vector(x, 0) + 16),
+        std::vector<float>(16, 2.0f));
 }
 
 TEST_F(Host, SignalsIntoOneInletAreSummedAndFeedsCount)

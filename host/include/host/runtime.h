@@ -114,6 +114,27 @@ HOST_API const float* outlet_vector(t_object* x, int outlet);
 HOST_API int dac_channels();
 HOST_API const float* dac_vector(int channel);
 
+// ---- one object at a time: for a host that orders the signal graph itself ----
+// Makes x's signal vectors of n samples at sample_rate and calls its dsp method with
+// counts (its signal inlets, then its signal outlets), as dsp_start does; the routines
+// it adds run by dsp_perform(x) alone, never in the chain. False when x is no signal
+// object.
+HOST_API bool dsp_prepare(t_object* x, double sample_rate, long n,
+                          const std::vector<short>& counts);
+// x's signal inlets and outlets, from the left, valid until its next dsp_prepare: the
+// caller fills the inlets before each dsp_perform and reads the outlets after it.
+HOST_API float* inlet_vector(t_object* x, int signal_inlet);
+HOST_API float* signal_outlet_vector(t_object* x, int signal_outlet);
+// Runs x's routines once over its vectors.
+HOST_API void dsp_perform(t_object* x);
+// The signal inlets z_dsp_setup gave x; -1 for a message object.
+HOST_API long signal_inlets(t_object* x);
+// The messages a patch can send to the class of that name (none of its A_CANT ones).
+HOST_API std::vector<std::string> class_messages(const std::string& class_name);
+// Whether outlets keep what they send for outlet_log (on at first); a host that plays
+// for hours turns it off.
+HOST_API void set_outlet_log(bool on);
+
 // ---- scheduler and clock ----
 // Runs every due call in order; returns how many ran.
 HOST_API int run_scheduler();

@@ -1,0 +1,64 @@
+// The host side of the Pd library, in terms that need neither the host's headers nor
+// Pd's: both name their atoms, symbols, objects and classes alike, so no file can
+// include the two. Pd's side (vindrasol.cpp) speaks only through these.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace bridge
+{
+
+// An atom on its way between the two.
+struct Value
+{
+    enum Kind
+    {
+        Long,
+        Float,
+        Symbol
+    } kind;
+    long l;
+    double f;
+    const char* s; // a symbol's text
+};
+
+// What a host outlet sends, handed to the Pd outlet it was joined to.
+using Sender = void (*)(void* pd_outlet, const char* selector, int argc, const Value* argv);
+// A console line; pd_object is the Pd object it concerns, or null.
+using Printer = void (*)(void* pd_object, bool error, const char* text);
+
+// Makes the host ready for Pd: its console through print, its outlets through send,
+// no outlet log; then loads every bundle in bundles_folder. The class names loaded.
+std::vector<std::string> start(const std::string& bundles_folder, Sender send, Printer print);
+// The messages of a class that a patch may send.
+std::vector<std::string> messages(const std::string& class_name);
+
+struct Object;
+
+// A host object of the class with those creation arguments, made for the Pd object
+// pd_object; null, after its console lines, when it cannot be made.
+Object* create(const std::string& class_name, const std::vector<Value>& args, void* pd_object);
+void destroy(Object* x);
+
+// Its signal inlets (-1 for a message object) and outlets, left to right.
+long signal_inlets(Object* x);
+std::vector<bool> outlets_signal(Object* x);
+// What the host outlet (message outlets, counted among all) sends goes to pd_outlet.
+void join_outlet(Object* x, int outlet, void* pd_outlet);
+
+// Delivers a message through the host's typed dispatch; false when x lacks it.
+bool send(Object* x, const std::string& selector, const std::vector<Value>& args);
+
+// The host's dsp set-up for x alone; counts: connections of its signal inlets, then
+// of its signal outlets.
+bool dsp_prepare(Object* x, double sample_rate, long n, const std::vector<short>& counts);
+float* inlet_vector(Object* x, int k);
+float* outlet_vector(Object* x, int k);
+void dsp_perform(Object* x);
+
+// Between two vectors: the host's clock to ms, its due calls run, and console lines
+// written on other threads printed.
+void tick(double ms);
+
+} // namespace bridge

@@ -1,0 +1,367 @@
+// The Pd library: every plug-in bundle as a Pd class.
+//
+// Pd drives the project's own host library rather than a second version of it. Each
+// Pd object owns a host object made from the same bundle hostrun loads, so every
+// rule lives once, in the host: the typed conversion of a message's atoms, the order
+// and nesting of outlets, the dsp set-up, the scheduler. What Pd adds:
+//   - messages: a Pd class gets a method for each message its host class has, so a
+//     message it lacks gives Pd's own "no method" error; the ones it has go through
+//     the host's typed dispatch. A whole number reaches the host as a long, any other
+//     as a float, as a number word of a patch does.
+//   - outlets: each host message outlet is joined to a host object that passes what
+//     it receives on to its Pd outlet; signal outlets and inlets keep their places.
+//   - signals: Pd's dsp method hands the object's rate, vector size and connection
+//     counts to the host's set-up for that object alone; the perform routine copies
+//     Pd's vectors in, runs the object's host routines and copies its outlets out.
+//   - time: a Pd clock, once a Pd tick, sets the host's clock to Pd's logical time and
+//     runs the host's due calls, between vectors as hostrun does.
+//   - the console: host lines become Pd's posts and errors, an error naming its box.
+// The host's patcher stays inside the host: tolvexbox builds its stored patch there,
+// out of sight. Showing it as Pd boxes needs a Pd counterpart of the host's box,
+// connection and value operations, which this file would give the host as it gives it
+// the console.
+// The bundles are found in the folder "bundles" beside this library.
+#include <dlfcn.h>
+
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "HostBridge.h"
+
+#include <m_pd.h>
+
+#include <g_canvas.h>
+extern "C" // m_imp.h declares its functions without C linkage for C++
+{
+#include <m_imp.h>
+}
+
+static_assert(sizeof(t_sample) == sizeof(float), "Pd's samples are the host's floats");
+
+namespace
+{
+
+// What a Pd object keeps beside its record, which Pd allocates without constructors.
+struct State
+{
+    bridge::Object* host = nullptr;
+    t_canvas* canvas = nullptr;
+    int signal_in = 0;             // signal inlets
+    std::vector<int> signal_index; // per Pd outlet: its place among the signal outlets, or -1
+    std::vector<t_sample*> pd_in;  // the last dsp set-up's vectors
+    std::vector<t_sample*> pd_out;
+    std::vector<float*> host_in;
+    std::vector<float*> host_out;
+    int n = 0;
+};
+
+struct t_vobj
+{
+    t_object obj;
+    t_float scalar; // the left signal inlet's value while nothing is connected to it
+    State* state;
+};
+
+struct ClassRecord
+{
+    std::string name;
+    t_class* pd;
+    bool signal_in = false; // the left inlet is a signal inlet
+};
+
+std::map<t_symbol*, ClassRecord> records;
+t_clock* pump = nullptr;
+double start_time = 0.0;
+
+// ---- values ----
+
+bridge::Value value_of(const t_atom& a)
+{
+    if (a.a_type == A_FLOAT)
+    {
+        const double f = a.a_w.w_float;
+        if (f == std::trunc(f) && std::fabs(f) < 9.2e18)
+            return bridge::Value{bridge::Value::Long, static_cast<long>(f), 0.0, nullptr};
+        return bridge::Value{bridge::Value::Float, 0, f, nullptr};
+    }
+    if (a.a_type == A_SYMBOL && a.a_w.w_symbol != nullptr)
+        return bridge::Value{bridge::Value::Symbol, 0, 0.0, a.a_w.w_symbol->s_name};
+    return bridge::Value{bridge::Value::Symbol, 0, 0.0, ""};
+}
+
+std::vector<bridge::Value> values_of(int argc, const t_atom* argv)
+{
+    std::vector<bridge::Value> values;
+    for (int i = 0; i < argc; ++i)
+        values.push_back(value_of(argv[i]));
+    return values;
+}
+
+// ---- the host's side, seen from Pd ----
+
+void send_to_outlet(void* pd_outlet, const char* selector, int argc, const bridge::Value* argv)
+{
+    auto* out = static_cast<t_outlet*>(pd_outlet);
+    std::vector<t_atom> atoms(static_cast<std::size_t>(argc));
+    for (int i = 0; i < argc; ++i)
+    {
+        const bridge::Value& v = argv[i];
+        if (v.kind == bridge::Value::Symbol)
+            SETSYMBOL(&atoms[static_cast<std::size_t>(i)], gensym(v.s));
+        else
+            SETFLOAT(&atoms[static_cast<std::size_t>(i)],
+                     static_cast<t_float>(v.kind == bridge::Value::Long ? v.l : v.f));
+    }
+    const std::string s = selector;
+    if (s == "bang" && argc == 0)
+        outlet_bang(out);
+    else if ((s == "int" || s == "float") && argc == 1 && atoms[0].a_type == A_FLOAT)
+        outlet_float(out, atoms[0].a_w.w_float);
+    else if (s == "symbol" && argc == 1 && atoms[0].a_type == A_SYMBOL)
+        outlet_symbol(out, atoms[0].a_w.w_symbol);
+    else if (s == "list")
+        outlet_list(out, &s_list, argc, atoms.data());
+    else
+        outlet_anything(out, gensym(selector), argc, atoms.data());
+}
+
+void print_line(void* pd_object, bool is_error, const char* text)
+{
+    if (is_error)
+        pd_error(pd_object, "%s", text);
+    else
+        post("%s", text);
+}
+
+void pump_tick(void*)
+{
+    bridge::tick(clock_gettimesince(start_time));
+    clock_delay(pump, 1); // one Pd tick (clock_setunit)
+}
+
+// ---- new, free ----
+
+void* vobj_new(t_symbol* s, int argc, t_atom* argv)
+{
+    auto it = records.find(s);
+    if (it == records.end())
+        return nullptr;
+    ClassRecord& r = it->second;
+    auto* x = reinterpret_cast<t_vobj*>(pd_new(r.pd));
+    bridge::Object* host = bridge::create(r.name, values_of(argc, argv), x);
+    if (host == nullptr)
+    {
+        x->state = nullptr;
+        pd_free(&x->obj.ob_pd);
+        return nullptr;
+    }
+    auto* st = new State;
+    x->state = st;
+    st->host = host;
+    st->canvas = canvas_getcurrent();
+    const long signal_in = bridge::signal_inlets(host);
+    st->signal_in = signal_in > 0 ? static_cast<int>(signal_in) : 0;
+    // Every object of a class has the inlets its class's plug-in declares, so the
+    // first one made tells Pd whether the left inlet takes a signal.
+    if (st->signal_in > 0 && !r.signal_in)
+    {
+        class_domainsignalin(r.pd, static_cast<int>(offsetof(t_vobj, scalar)));
+        r.signal_in = true;
+    }
+    for (int k = 1; k < st->signal_in; ++k)
+        inlet_new(&x->obj, &x->obj.ob_pd, &s_signal, &s_signal);
+    const std::vector<bool> outlets = bridge::outlets_signal(host);
+    int signals = 0;
+    for (std::size_t k = 0; k < outlets.size(); ++k)
+    {
+        if (outlets[k])
+        {
+            outlet_new(&x->obj, &s_signal);
+            st->signal_index.push_back(signals++);
+        }
+        else
+        {
+            bridge::join_outlet(host, static_cast<int>(k), outlet_new(&x->obj, nullptr));
+            st->signal_index.push_back(-1);
+        }
+    }
+    return x;
+}
+
+void vobj_free(t_vobj* x)
+{
+    if (x->state == nullptr)
+        return;
+    bridge::destroy(x->state->host);
+    delete x->state;
+    x->state = nullptr;
+}
+
+// ---- messages: on to the host's typed dispatch ----
+
+void deliver(t_vobj* x, const char* selector, std::vector<bridge::Value> args)
+{
+    if (x->state != nullptr)
+        bridge::send(x->state->host, selector, args);
+}
+
+void vobj_bang(t_vobj* x)
+{
+    deliver(x, "bang", {});
+}
+
+void vobj_float(t_vobj* x, t_float f)
+{
+    t_atom a;
+    SETFLOAT(&a, f);
+    const bridge::Value v = value_of(a);
+    deliver(x, v.kind == bridge::Value::Long ? "int" : "float", {v});
+}
+
+void vobj_symbol(t_vobj* x, t_symbol* s)
+{
+    deliver(x, "symbol", {bridge::Value{bridge::Value::Symbol, 0, 0.0, s->s_name}});
+}
+
+void vobj_list(t_vobj* x, t_symbol*, int argc, t_atom* argv)
+{
+    deliver(x, "list", values_of(argc, argv));
+}
+
+void vobj_anything(t_vobj* x, t_symbol* s, int argc, t_atom* argv)
+{
+    deliver(x, s->s_name, values_of(argc, argv));
+}
+
+// ---- signals ----
+
+t_int* vobj_perform(t_int* w)
+{
+    auto* x = reinterpret_cast<t_vobj*>(w[1]);
+    State* st = x->state;
+    const std::size_t bytes = static_cast<std::size_t>(st->n) * sizeof(float);
+    // Pd may give an inlet and an outlet the same vector: every inlet is read first.
+    for (std::size_t k = 0; k < st->pd_in.size(); ++k)
+        std::memcpy(st->host_in[k], st->pd_in[k], bytes);
+    bridge::dsp_perform(st->host);
+    for (std::size_t k = 0; k < st->pd_out.size(); ++k)
+        std::memcpy(st->pd_out[k], st->host_out[k], bytes);
+    return w + 2;
+}
+
+void vobj_dsp(t_vobj* x, t_signal** sp)
+{
+    State* st = x->state;
+    if (st == nullptr || bridge::signal_inlets(st->host) < 0)
+        return;
+    int signal_out = 0;
+    for (int index : st->signal_index)
+        signal_out += index >= 0;
+    const int total = st->signal_in + signal_out;
+    if (total == 0)
+        return;
+
+    // The connections of each signal inlet and outlet, as the host counts them.
+    std::vector<short> counts(static_cast<std::size_t>(total), 0);
+    t_linetraverser t;
+    linetraverser_start(&t, st->canvas);
+    while (linetraverser_next(&t))
+    {
+        if (t.tr_ob2 == &x->obj && t.tr_inno < st->signal_in &&
+            obj_issignaloutlet(t.tr_ob, t.tr_outno))
+            ++counts[static_cast<std::size_t>(t.tr_inno)];
+        if (t.tr_ob == &x->obj && t.tr_outno < static_cast<int>(st->signal_index.size()) &&
+            st->signal_index[static_cast<std::size_t>(t.tr_outno)] >= 0)
+            ++counts[static_cast<std::size_t>(
+                st->signal_in + st->signal_index[static_cast<std::size_t>(t.tr_outno)])];
+    }
+
+    st->n = sp[0]->s_n;
+    if (!bridge::dsp_prepare(st->host, sp[0]->s_sr, st->n, counts))
+        return;
+    st->pd_in.clear();
+    st->pd_out.clear();
+    st->host_in.clear();
+    st->host_out.clear();
+    for (int k = 0; k < st->signal_in; ++k)
+    {
+        st->pd_in.push_back(sp[k]->s_vec);
+        st->host_in.push_back(bridge::inlet_vector(st->host, k));
+    }
+    for (int k = 0; k < signal_out; ++k)
+    {
+        st->pd_out.push_back(sp[st->signal_in + k]->s_vec);
+        st->host_out.push_back(bridge::outlet_vector(st->host, k));
+    }
+    dsp_add(vobj_perform, 1, reinterpret_cast<t_int>(x));
+}
+
+// ---- classes ----
+
+void add_class(const std::string& name)
+{
+    t_class* c = class_new(
+        gensym(name.c_str()), reinterpret_cast<t_newmethod>(reinterpret_cast<t_method>(vobj_new)),
+        reinterpret_cast<t_method>(vobj_free), sizeof(t_vobj), CLASS_DEFAULT, A_GIMME, A_NULL);
+    const std::vector<std::string> names = bridge::messages(name);
+    bool anything = false;
+    for (const std::string& m : names)
+        anything = anything || m == "anything";
+    // An object that takes anything takes the messages Pd names apart too, as such.
+    if (anything)
+    {
+        class_addbang(c, reinterpret_cast<t_method>(vobj_bang));
+        class_addfloat(c, reinterpret_cast<t_method>(vobj_float));
+        class_addsymbol(c, reinterpret_cast<t_method>(vobj_symbol));
+        class_addlist(c, reinterpret_cast<t_method>(vobj_list));
+        class_addanything(c, reinterpret_cast<t_method>(vobj_anything));
+    }
+    for (const std::string& m : names)
+    {
+        if (anything)
+            continue;
+        if (m == "bang")
+            class_addbang(c, reinterpret_cast<t_method>(vobj_bang));
+        else if (m == "int" || m == "float")
+            class_addfloat(c, reinterpret_cast<t_method>(vobj_float));
+        else if (m == "symbol")
+            class_addsymbol(c, reinterpret_cast<t_method>(vobj_symbol));
+        else if (m == "list")
+            class_addlist(c, reinterpret_cast<t_method>(vobj_list));
+        else
+            class_addmethod(c, reinterpret_cast<t_method>(vobj_anything), gensym(m.c_str()),
+                            A_GIMME, A_NULL);
+    }
+    class_addmethod(c, reinterpret_cast<t_method>(vobj_dsp), gensym("dsp"), A_CANT, A_NULL);
+    records[gensym(name.c_str())] = ClassRecord{name, c, false};
+}
+
+std::string library_folder()
+{
+    Dl_info info;
+    if (dladdr(reinterpret_cast<void*>(&add_class), &info) == 0 || info.dli_fname == nullptr)
+        return ".";
+    std::string path = info.dli_fname;
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) void vindrasol_setup(void)
+{
+    const std::vector<std::string> names =
+        bridge::start(library_folder() + "/bundles", send_to_outlet, print_line);
+    for (const std::string& name : names)
+        add_class(name);
+    start_time = clock_getlogicaltime();
+    static char owner;
+    pump = clock_new(&owner, reinterpret_cast<t_method>(pump_tick));
+    clock_setunit(pump, 64, 1);
+    clock_delay(pump, 1);
+    post("vindrasol: %d objects", static_cast<int>(names.size()));
+}
