@@ -47,6 +47,14 @@ TEST(ZbThreads, TempoBarAndSwitchesFromThreeThreadsWhileItClicks)
         },
         2000);
     EXPECT_EQ(r.broken, 0) << "of " << r.vectors << " vectors";
+    // On a loaded machine the storm may end before a beat came, and it ends on a bar of
+    // none: the object must still count beats once it is steady again.
+    zb.sendAll({"onOff 1", "tempo 3000", "beats 4"});
+    for (int i = 0; i < 200; ++i)
+    {
+        host::dsp_tick();
+        host::run_scheduler();
+    }
     const std::vector<std::vector<long>> beats = zb.sent(5);
     EXPECT_FALSE(beats.empty());
     for (const std::vector<long>& n : beats)
