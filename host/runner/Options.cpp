@@ -1,5 +1,7 @@
 #include "Options.h"
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstring>
 #include <locale>
@@ -76,6 +78,9 @@ bool take_threads(Options& o, const char* value)
 
 bool take_bundles(Options& o, const char* value)
 {
+    struct stat info;
+    if (::stat(value, &info) != 0 || !S_ISDIR(info.st_mode))
+        return false;
     o.bundles.push_back(value);
     return true;
 }
@@ -101,6 +106,12 @@ bool take_print_patch(Options& o, const char*)
 bool take_help(Options& o, const char*)
 {
     o.help = true;
+    return true;
+}
+
+bool take_taals(Options& o, const char*)
+{
+    o.taals = true;
     return true;
 }
 
@@ -133,8 +144,12 @@ const OptionSpec kOptions[] = {
      "while vectors render, and the scheduler runs on a thread of its own; messages\n"
      "due at the same vector may then arrive in any order (default: all on one thread)",
      take_threads},
-    {"--bundles", nullptr, "DIR", "a folder", "look for plug-in bundles in DIR too (repeatable)",
-     take_bundles},
+    {"--bundles", nullptr, "DIR", "a folder that exists",
+     "look for plug-in bundles in DIR too (repeatable)", take_bundles},
+    {"--taals", nullptr, nullptr, nullptr,
+     "list the taals rk~ ships, each with its beats, its st argument and the spg\n"
+     "programs of its phrases, and exit",
+     take_taals},
     {"--help", "-h", nullptr, nullptr, "print this help and exit", take_help},
 };
 
@@ -205,6 +220,8 @@ Parse parse_options(int argc, char** argv, Options& o)
     }
     if (o.help)
         return Parse::Help;
+    if (o.taals)
+        return Parse::Taals;
     if (o.patch.empty())
         return refuse("no patch given; hostrun --help shows how to play one");
     if (!(o.seconds * o.rate < kMostFrames))

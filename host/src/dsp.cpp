@@ -27,6 +27,7 @@ struct Dsp
     t_object* adding = nullptr; // the object whose dsp method is running
     std::vector<std::vector<float>> dac;
     bool reported_bad_return = false;
+    std::vector<host::IdleSignalObject> idle;
 };
 
 Dsp& dsp()
@@ -180,6 +181,32 @@ void silence_if_disabled(t_object* x)
         std::fill(v.begin(), v.end(), 0.0f);
 }
 
+// An object whose dsp method added no routine plays nothing; when some of its
+// signal ports are open, those are the likely reason.
+void note_if_idle(t_object* x, const std::vector<short>& counts,
+                  std::vector<host::IdleSignalObject>& idle)
+{
+    t_host_data* d = data(x);
+    host::IdleSignalObject entry{x, class_name(x), {}, {}};
+    const std::size_t inlets = static_cast<std::size_t>(d->signal_inlets);
+    for (std::size_t i = 0; i < inlets && i < counts.size(); ++i)
+        if (counts[i] <= 0)
+            entry.open_inlets.push_back(static_cast<int>(i));
+    std::size_t k = inlets;
+    bool playing = false;
+    for (std::size_t outlet = 0; outlet < d->outlets.size(); ++outlet)
+    {
+        if (!d->outlets[outlet]->signal)
+            continue;
+        playing = true;
+        if (k < counts.size() && counts[k] <= 0)
+            entry.open_outlets.push_back(static_cast<int>(outlet));
+        ++k;
+    }
+    if (playing && (!entry.open_inlets.empty() || !entry.open_outlets.empty()))
+        idle.push_back(std::move(entry));
+}
+
 } // namespace
 
 void z_add_signalmethod()
@@ -299,6 +326,7 @@ void dsp_start(double sample_rate, long vector_size)
     std::lock_guard<std::recursive_mutex> table(table_mutex());
     std::lock_guard<std::recursive_mutex> lock(d.mutex);
     d.chain.clear();
+    d.idle.clear();
     d.sample_rate = sample_rate;
     d.vector_size = vector_size < 1 ? 1 : vector_size;
     d.dac.clear();
@@ -321,9 +349,12 @@ void dsp_start(double sample_rate, long vector_size)
         host_detail::Arg args[2] = {};
         args[0].p = data(x)->signal_list.data();
         args[1].p = counts.data();
+        const std::size_t before = d.chain.size();
         d.adding = x;
         call_raw(x, s_dsp, args);
         d.adding = nullptr;
+        if (d.chain.size() == before)
+            note_if_idle(x, counts, d.idle);
     }
     d.running = true;
 }
@@ -411,6 +442,13 @@ const float* outlet_vector(t_object* x, int outlet)
         if (d->outlets[static_cast<std::size_t>(i)]->signal)
             ++k;
     return k < d->out_vectors.size() ? d->out_vectors[k].data() : nullptr;
+}
+
+std::vector<IdleSignalObject> idle_signal_objects()
+{
+    Dsp& d = dsp();
+    std::lock_guard<std::recursive_mutex> lock(d.mutex);
+    return d.idle;
 }
 
 int dac_channels()
