@@ -52,8 +52,12 @@ std::string format_text(const char* format, va_list args)
     return text;
 }
 
+thread_local bool hushed = false;
+
 void write_line(host::ConsoleLine::Kind kind, t_object* x, const char* format, va_list args)
 {
+    if (hushed)
+        return;
     host::ConsoleLine line{kind, x, format_text(format, args)};
     Console& c = console();
     std::lock_guard<std::mutex> lock(c.mutex);
@@ -63,6 +67,16 @@ void write_line(host::ConsoleLine::Kind kind, t_object* x, const char* format, v
 }
 
 } // namespace
+
+host_internal::ConsoleHush::ConsoleHush() : saved(hushed)
+{
+    hushed = true;
+}
+
+host_internal::ConsoleHush::~ConsoleHush()
+{
+    hushed = saved;
+}
 
 void post(const char* format, ...)
 {

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <atomic>
+#include <memory>
 
 #include "internal.h"
 
@@ -133,6 +134,16 @@ void connect_sources(t_object* x)
             }
 }
 
+// The outlet, counted as connect counts, of x's k-th signal outlet.
+int outlet_number(t_object* x, std::size_t k)
+{
+    const std::vector<Outlet*>& outlets = data(x)->outlets;
+    for (std::size_t i = 0; i < outlets.size(); ++i)
+        if (outlets[i]->signal && k-- == 0)
+            return static_cast<int>(i);
+    return -1;
+}
+
 std::vector<short> connection_counts(t_object* x)
 {
     t_host_data* d = data(x);
@@ -181,30 +192,66 @@ void silence_if_disabled(t_object* x)
         std::fill(v.begin(), v.end(), 0.0f);
 }
 
-// An object whose dsp method added no routine plays nothing; when some of its
-// signal ports are open, those are the likely reason.
+// Calls x's dsp method with counts; true when it added a routine to the chain.
+// A trial (hushed) keeps nothing of what it added and nothing it wrote.
+bool call_dsp(t_object* x, std::vector<short> counts, bool trial)
+{
+    static t_symbol* const s_dsp = gensym("dsp");
+    Dsp& d = dsp();
+    const std::size_t before = d.chain.size();
+    host_detail::Arg args[2] = {};
+    args[0].p = data(x)->signal_list.data();
+    args[1].p = counts.data();
+    {
+        std::unique_ptr<ConsoleHush> hush(trial ? new ConsoleHush : nullptr);
+        d.adding = x;
+        call_raw(x, s_dsp, args);
+        d.adding = nullptr;
+    }
+    const bool added = d.chain.size() != before;
+    if (trial)
+        d.chain.erase(d.chain.begin() + static_cast<std::ptrdiff_t>(before), d.chain.end());
+    return added;
+}
+
+// x's dsp method added no routine: it plays nothing. When it would play with its open
+// signal ports connected, the ports it cannot do without are found by asking it
+// again as if all the others were, one port at a time; the object's own rule stays
+// the one source of what it needs. A last call with the true counts leaves it as the
+// start found it.
 void note_if_idle(t_object* x, const std::vector<short>& counts,
                   std::vector<host::IdleSignalObject>& idle)
 {
     t_host_data* d = data(x);
-    host::IdleSignalObject entry{x, class_name(x), {}, {}};
     const std::size_t inlets = static_cast<std::size_t>(d->signal_inlets);
-    for (std::size_t i = 0; i < inlets && i < counts.size(); ++i)
-        if (counts[i] <= 0)
-            entry.open_inlets.push_back(static_cast<int>(i));
-    std::size_t k = inlets;
-    bool playing = false;
-    for (std::size_t outlet = 0; outlet < d->outlets.size(); ++outlet)
+    std::vector<std::size_t> open;
+    for (std::size_t k = 0; k < counts.size(); ++k)
+        if (counts[k] <= 0)
+            open.push_back(k);
+    if (open.empty() || counts.size() == inlets)
+        return; // silent for a reason of its own, or nothing to play
+    std::vector<short> all = counts;
+    for (std::size_t k : open)
+        all[k] = 1;
+    if (!call_dsp(x, all, true))
     {
-        if (!d->outlets[outlet]->signal)
-            continue;
-        playing = true;
-        if (k < counts.size() && counts[k] <= 0)
-            entry.open_outlets.push_back(static_cast<int>(outlet));
-        ++k;
+        call_dsp(x, counts, false);
+        return;
     }
-    if (playing && (!entry.open_inlets.empty() || !entry.open_outlets.empty()))
-        idle.push_back(std::move(entry));
+    host::IdleSignalObject entry{x, class_name(x), {}, {}};
+    for (std::size_t k : open)
+    {
+        std::vector<short> without = all;
+        without[k] = 0;
+        if (call_dsp(x, without, true))
+            continue;
+        if (k < inlets)
+            entry.open_inlets.push_back(static_cast<int>(k));
+        else
+            entry.open_outlets.push_back(outlet_number(x, k - inlets));
+    }
+    call_dsp(x, counts, false);
+    idle.push_back(std::move(entry));
 }
 
 } // namespace
@@ -345,15 +392,8 @@ void dsp_start(double sample_rate, long vector_size)
         d.chain.push_back(Step{x, true, {}});
         if (x->o_class->find(s_dsp) == nullptr)
             continue;
-        std::vector<short> counts = connection_counts(x);
-        host_detail::Arg args[2] = {};
-        args[0].p = data(x)->signal_list.data();
-        args[1].p = counts.data();
-        const std::size_t before = d.chain.size();
-        d.adding = x;
-        call_raw(x, s_dsp, args);
-        d.adding = nullptr;
-        if (d.chain.size() == before)
+        const std::vector<short> counts = connection_counts(x);
+        if (!call_dsp(x, counts, false))
             note_if_idle(x, counts, d.idle);
     }
     d.running = true;

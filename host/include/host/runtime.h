@@ -111,8 +111,8 @@ HOST_API long vectors_run();
 // The last vector of a signal outlet (null when it has none).
 HOST_API const float* outlet_vector(t_object* x, int outlet);
 // A signal object with signal outlets whose dsp method added nothing to the chain
-// at the last dsp start while some of its signal inlets or outlets had no
-// connection: it plays nothing, and those are what it may lack.
+// at the last dsp start, and would have with its open signal ports connected: it
+// plays nothing, and the open ports listed are those it will not play without.
 struct IdleSignalObject
 {
     t_object* object;
