@@ -134,7 +134,9 @@ const OptionSpec kOptions[] = {
     {"--timestamps", nullptr, nullptr, nullptr,
      "print puts \"@N \" before each line, N the vectors run so far", take_timestamps},
     {"--strict", nullptr, nullptr, nullptr,
-     "exit with status 1 when the patch produced any console error", take_strict},
+     "exit with status 1 when the patch produced any console error or a sample\n"
+     "beyond full scale",
+     take_strict},
     {"--print-patch", nullptr, nullptr, nullptr,
      "print the patch once it is built, boxes that objects made in it included\n"
      "(a stored patch's), to standard output",
@@ -269,8 +271,13 @@ void print_usage(std::FILE* out)
              "                                  plug-in wants connected\n"
              "  print [NAME]                    prints each message as NAME: selector args\n"
              "  buffer~ NAME [MS [CHANNELS]]    a named sample buffer\n"
-             "\nThe host console goes to standard error as \"post: TEXT\" and \"error: TEXT\";\n"
-             "at the end the runner says how many console errors the patch produced.\n"
+             "\nA relative sound-file path is looked for beside the patch, then in the\n"
+             "current folder.\n"
+             "\nThe host console goes to standard error as \"post: TEXT\" and \"error: TEXT\".\n"
+             "When signal processing starts the runner names each object that plays nothing\n"
+             "for want of a connection; at the end it says how many samples went beyond\n"
+             "full scale, if any did, and how many console errors the patch produced.\n"
              "\nExit status: 0 rendered; 1 the patch could not run, the file could not be\n"
-             "written, or --strict and a console error; 2 a bad command line.\n");
+             "written, or --strict and a console error or a sample beyond full scale; 2 a\n"
+             "bad command line.\n");
 }
