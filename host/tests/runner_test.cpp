@@ -322,8 +322,8 @@ TEST_F(Runner, HelpPrintsTheWholeUsage)
         EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), 0) << option;
         const std::string out = slurp(dir + "/out");
         for (const char* part : {"usage: hostrun PATCH", "-o FILE", "(default 44100)", "--seed N",
-                                 "--strict", "connect ID OUTLET ID INLET", "mute TIME ID 1|0",
-                                 "dac~ [CHANNEL...]", "sink~", "buffer~ NAME"})
+                                 "--strict", "--taals", "connect ID OUTLET ID INLET",
+                                 "mute TIME ID 1|0", "dac~ [CHANNEL...]", "sink~", "buffer~ NAME"})
             EXPECT_NE(out.find(part), std::string::npos) << option << " lacks " << part;
     }
 }
