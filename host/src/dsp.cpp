@@ -217,8 +217,8 @@ bool call_dsp(t_object* x, std::vector<short> counts, bool trial)
 // x's dsp method added no routine: it plays nothing. When it would play with its open
 // signal ports connected, the ports it cannot do without are found by asking it
 // again as if all the others were, one port at a time; the object's own rule stays
-// the one source of what it needs. A last call with the true counts leaves it as the
-// start found it.
+// the one source of what it needs. A last call with the true counts, hushed as the
+// first one already spoke, leaves it as the start found it.
 void note_if_idle(t_object* x, const std::vector<short>& counts,
                   std::vector<host::IdleSignalObject>& idle)
 {
@@ -235,7 +235,7 @@ void note_if_idle(t_object* x, const std::vector<short>& counts,
         all[k] = 1;
     if (!call_dsp(x, all, true))
     {
-        call_dsp(x, counts, false);
+        call_dsp(x, counts, true);
         return;
     }
     host::IdleSignalObject entry{x, class_name(x), {}, {}};
@@ -250,7 +250,7 @@ void note_if_idle(t_object* x, const std::vector<short>& counts,
         else
             entry.open_outlets.push_back(outlet_number(x, k - inlets));
     }
-    call_dsp(x, counts, false);
+    call_dsp(x, counts, true);
     idle.push_back(std::move(entry));
 }
 
