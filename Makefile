@@ -60,7 +60,9 @@ fuzz-coverage: deps
 	@cmake --build $(FUZZ_BUILD)-coverage -j $(JOBS) --target fuzzers
 	@fuzz/coverage $(FUZZ_BUILD)-coverage/fuzz $(FUZZ_BUILD)/fuzz/corpus
 
-demo: build
+# Only what the demo plays is built first, so that it is heard as soon as it can be.
+demo: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target demo_parts
 	@$(BUILD)/host/runner/hostrun demo/demo.patch -t 30 -o $(BUILD)/demo.wav
 	@echo "demo: wrote $(abspath $(BUILD)/demo.wav)"
 

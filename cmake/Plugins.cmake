@@ -13,6 +13,8 @@ function(add_vindrasol_plugin target)
     cmake_parse_arguments(P "WITHOUT_MAIN" "NAME;IDENTIFIER;BUNDLES_DIR" "SOURCES;LIBRARIES;RESOURCES;RESOURCE_TARGETS" ${ARGN})
     if(NOT P_BUNDLES_DIR)
         set(P_BUNDLES_DIR ${VINDRASOL_BUNDLES_DIR})
+        # A shipped plug-in: part of what `make demo` builds.
+        set_property(GLOBAL APPEND PROPERTY VINDRASOL_SHIPPED_PLUGINS ${target})
     endif()
     set(bundle ${P_BUNDLES_DIR}/${P_NAME})
     # The identifier reaches the shared code as a symbol of the module itself.

@@ -97,4 +97,40 @@ TEST_F(Demo, TheMetronomeCountsTheTablasBeatsInTheSameVector)
     EXPECT_EQ(clicks, std::vector<std::string>(beats.begin() + 1, beats.end()));
 }
 
+// Each command the README shows that runs here, as it is written there (from the
+// project's folder, with the build's runner and folder), and the first line it
+// writes to its output or, for a refusal, to standard error.
+TEST_F(Demo, TheReadmeCommandsRunAsItSays)
+{
+    struct Case
+    {
+        std::string arguments;
+        int status;
+        bool toErrors;     // the line is the first on standard error
+        std::string first; // what the line starts with
+    } cases[] = {
+        {"demo/controls.patch -t 3", 0, false, "pwu_tr 1.0 (built "},
+        {std::string(VINDRASOL_BUILD_DIR) + "/patchloader/tolvexbox-demo.patch --print-patch -o " +
+             dir + "/stored.wav",
+         0, false, "patcher"},
+        {"--help", 0, false, "usage: hostrun PATCH [OPTION]..."},
+        {"--taals", 0, false, "Hindustani-Adachautaal-Theka: 14 beats, 2 phrases"},
+        {"demo/demo.patch -r 0.4", 2, true,
+         "hostrun: -r was given 0.4; it takes a whole number from 1000 to 768000"},
+        {"demo", 1, true, "demo:0: a folder, not a patch file"},
+    };
+    for (const Case& c : cases)
+    {
+        if (c.first == "patcher" &&
+            !std::ifstream(std::string(VINDRASOL_BUILD_DIR) + "/patchloader/tolvexbox-demo.patch"))
+            continue; // a build that ships a store of its own
+        const std::string command = std::string("cd ") + VINDRASOL_SOURCE_DIR + " && " + HOSTRUN +
+                                    " " + c.arguments + " >" + dir + "/out 2>" + dir + "/err";
+        EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), c.status) << c.arguments;
+        const std::string text = slurp(dir + (c.toErrors ? "/err" : "/out"));
+        EXPECT_EQ(text.substr(0, text.find('\n')).rfind(c.first, 0), 0u)
+            << c.arguments << " gave " << text.substr(0, 300);
+    }
+}
+
 } // namespace

@@ -1,5 +1,7 @@
 #include "Options.h"
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstring>
 #include <locale>
@@ -76,6 +78,9 @@ bool take_threads(Options& o, const char* value)
 
 bool take_bundles(Options& o, const char* value)
 {
+    struct stat info;
+    if (::stat(value, &info) != 0 || !S_ISDIR(info.st_mode))
+        return false;
     o.bundles.push_back(value);
     return true;
 }
@@ -104,6 +109,12 @@ bool take_help(Options& o, const char*)
     return true;
 }
 
+bool take_taals(Options& o, const char*)
+{
+    o.taals = true;
+    return true;
+}
+
 const OptionSpec kOptions[] = {
     {"-o", nullptr, "FILE", "a file ending in .wav, .aif, .aiff or .flac, or - for standard output",
      "write the render to FILE, its type by its ending: .wav 32-bit float,\n"
@@ -123,7 +134,9 @@ const OptionSpec kOptions[] = {
     {"--timestamps", nullptr, nullptr, nullptr,
      "print puts \"@N \" before each line, N the vectors run so far", take_timestamps},
     {"--strict", nullptr, nullptr, nullptr,
-     "exit with status 1 when the patch produced any console error", take_strict},
+     "exit with status 1 when the patch produced any console error or a sample\n"
+     "beyond full scale",
+     take_strict},
     {"--print-patch", nullptr, nullptr, nullptr,
      "print the patch once it is built, boxes that objects made in it included\n"
      "(a stored patch's), to standard output",
@@ -133,8 +146,12 @@ const OptionSpec kOptions[] = {
      "while vectors render, and the scheduler runs on a thread of its own; messages\n"
      "due at the same vector may then arrive in any order (default: all on one thread)",
      take_threads},
-    {"--bundles", nullptr, "DIR", "a folder", "look for plug-in bundles in DIR too (repeatable)",
-     take_bundles},
+    {"--bundles", nullptr, "DIR", "a folder that exists",
+     "look for plug-in bundles in DIR too (repeatable)", take_bundles},
+    {"--taals", nullptr, nullptr, nullptr,
+     "list the taals rk~ ships, each with its beats, its st argument and the spg\n"
+     "programs of its phrases, and exit",
+     take_taals},
     {"--help", "-h", nullptr, nullptr, "print this help and exit", take_help},
 };
 
@@ -205,6 +222,8 @@ Parse parse_options(int argc, char** argv, Options& o)
     }
     if (o.help)
         return Parse::Help;
+    if (o.taals)
+        return Parse::Taals;
     if (o.patch.empty())
         return refuse("no patch given; hostrun --help shows how to play one");
     if (!(o.seconds * o.rate < kMostFrames))
@@ -252,8 +271,13 @@ void print_usage(std::FILE* out)
              "                                  plug-in wants connected\n"
              "  print [NAME]                    prints each message as NAME: selector args\n"
              "  buffer~ NAME [MS [CHANNELS]]    a named sample buffer\n"
-             "\nThe host console goes to standard error as \"post: TEXT\" and \"error: TEXT\";\n"
-             "at the end the runner says how many console errors the patch produced.\n"
+             "\nA relative sound-file path is looked for beside the patch, then in the\n"
+             "current folder.\n"
+             "\nThe host console goes to standard error as \"post: TEXT\" and \"error: TEXT\".\n"
+             "When signal processing starts the runner names each object that plays nothing\n"
+             "for want of a connection; at the end it says how many samples went beyond\n"
+             "full scale, if any did, and how many console errors the patch produced.\n"
              "\nExit status: 0 rendered; 1 the patch could not run, the file could not be\n"
-             "written, or --strict and a console error; 2 a bad command line.\n");
+             "written, or --strict and a console error or a sample beyond full scale; 2 a\n"
+             "bad command line.\n");
 }

@@ -21,6 +21,7 @@ struct Options
     bool print_patch = false;
     int threads = 0; // message threads of their own; 0: messages and scheduler inline
     bool help = false;
+    bool taals = false;
     std::vector<std::string> bundles;
 };
 
@@ -29,9 +30,10 @@ constexpr double kMostFrames = 9.2e18;
 
 enum class Parse
 {
-    Run,  // options complete: play the patch
-    Help, // --help or -h: print the usage and exit 0
-    Bad   // one line on standard error said why: exit 2
+    Run,   // options complete: play the patch
+    Help,  // --help or -h: print the usage and exit 0
+    Taals, // --taals: list the shipped taals and exit
+    Bad    // one line on standard error said why: exit 2
 };
 
 Parse parse_options(int argc, char** argv, Options& o);

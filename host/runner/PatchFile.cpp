@@ -1,6 +1,37 @@
 #include "PatchFile.h"
 
+#include <sys/stat.h>
+
+#include <fstream>
 #include <sstream>
+
+bool read_patch_file(const std::string& path, std::string& text, std::string& reason)
+{
+    struct stat info;
+    if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+    {
+        reason = "a folder, not a patch file";
+        return false;
+    }
+    std::ifstream in(path);
+    if (!in)
+    {
+        reason = "file missing or unreadable";
+        return false;
+    }
+    std::stringstream whole;
+    whole << in.rdbuf();
+    text = whole.str();
+    return true;
+}
+
+std::string patch_folder_of(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
 
 bool read_patch_lines(const std::string& text, std::vector<PatchLine>& lines, int& bad_line,
                       std::string& reason)

@@ -28,3 +28,11 @@ struct PatchLine
 // a quote is left open.
 bool read_patch_lines(const std::string& text, std::vector<PatchLine>& lines, int& bad_line,
                       std::string& reason);
+
+// The whole text of the patch file at path; false with reason set when it is missing,
+// unreadable or a folder.
+bool read_patch_file(const std::string& path, std::string& text, std::string& reason);
+
+// The folder the patch file lies in, where the sound files it names are looked for
+// first: "." for a bare file name.
+std::string patch_folder_of(const std::string& path);

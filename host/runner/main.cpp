@@ -13,13 +13,16 @@
 #include <string>
 #include <vector>
 
+#include "FullScale.h"
 #include "MessageThreads.h"
+#include "OpenConnections.h"
 #include "Options.h"
 #include "OutOfMemory.h"
 #include "PatchFile.h"
 #include "PrintPatch.h"
 #include "SoundOutput.h"
 #include "StopSignals.h"
+#include "TaalList.h"
 #include "host/runtime.h"
 #include "host/signals.h"
 #include "platform/random_seed.h"
@@ -151,6 +154,14 @@ public:
     // The objects made, by id.
     const std::map<std::string, t_object*>& made() const { return objects; }
 
+    std::map<t_object*, std::string> ids() const
+    {
+        std::map<t_object*, std::string> by_object;
+        for (const auto& entry : objects)
+            by_object[entry.second] = entry.first;
+        return by_object;
+    }
+
 private:
     t_object* object(const std::string& id)
     {
@@ -206,23 +217,22 @@ int run(int argc, char** argv)
         return 0;
     case Parse::Bad:
         return 2;
+    case Parse::Taals:
+        return print_taals(stdout) ? 0 : 1;
     case Parse::Run:
         break;
     }
     SoundOutput output(options.output);
-    std::ifstream in(options.patch);
-    if (!in)
+    std::string text, reason;
+    if (!read_patch_file(options.patch, text, reason))
     {
-        std::fprintf(stderr, "%s:0: file missing or unreadable\n", options.patch.c_str());
+        std::fprintf(stderr, "%s:0: %s\n", options.patch.c_str(), reason.c_str());
         return 1;
     }
-    std::stringstream text;
-    text << in.rdbuf();
 
     std::vector<PatchLine> lines;
     int bad_line = 0;
-    std::string reason;
-    if (!read_patch_lines(text.str(), lines, bad_line, reason))
+    if (!read_patch_lines(text, lines, bad_line, reason))
     {
         std::fprintf(stderr, "%s:%d: %s\n", options.patch.c_str(), bad_line, reason.c_str());
         return 1;
@@ -235,6 +245,7 @@ int run(int argc, char** argv)
     host::add_bundle_path(VINDRASOL_BUNDLES_DIR);
     host::set_sample_rate(options.rate);
     host::set_print_timestamps(options.timestamps);
+    host::set_patch_folder(patch_folder_of(options.patch));
 
     PatchBuilder builder(options);
     if (!builder.build(lines))
@@ -248,6 +259,7 @@ int run(int argc, char** argv)
     host::run_scheduler();
 
     host::dsp_start(options.rate, options.vector);
+    report_open_connections(builder.ids());
     const int channels = std::max(1, host::dac_channels());
     const long long total = std::llround(options.seconds * options.rate);
     const long n = options.vector;
@@ -269,6 +281,7 @@ int run(int argc, char** argv)
     std::vector<float> batch(writing ? static_cast<std::size_t>(batch_frames * channels) : 0);
     long batched = 0;
     long long last_second = -1;
+    FullScale full_scale;
     std::unique_ptr<MessageThreads> threads;
     if (options.threads > 0)
     {
@@ -288,6 +301,9 @@ int run(int argc, char** argv)
             deliver(builder.events[next++]);
         host::dsp_tick();
         const long count = static_cast<long>(std::min<long long>(n, total - first));
+        for (int c = 0; c < channels; ++c)
+            if (const float* v = host::dac_vector(c + 1))
+                full_scale.add(v, count);
         if (writing)
         {
             float* frames = batch.data() + static_cast<std::size_t>(batched * channels);
@@ -338,10 +354,11 @@ int run(int argc, char** argv)
         report_stop(options, rendered);
         return 128 + signal;
     }
+    const bool clipped = full_scale.report();
     const int errors = console_errors();
     std::fprintf(stderr, "hostrun: the patch produced %d console error%s\n", errors,
                  errors == 1 ? "" : "s");
-    return options.strict && errors > 0 ? 1 : 0;
+    return options.strict && (errors > 0 || clipped) ? 1 : 0;
 }
 
 } // namespace

@@ -11,11 +11,22 @@ struct Console
 {
     std::mutex mutex;
     std::vector<host::ConsoleLine> lines;
+    // A text of several lines prints each with its kind, so that no line of an
+    // error reads as the runner's own.
     std::function<void(const host::ConsoleLine&)> echo = [](const host::ConsoleLine& line)
     {
         const char* kind = line.kind == host::ConsoleLine::Error ? "error" : "post";
-        const bool ends = !line.text.empty() && line.text.back() == '\n';
-        std::fprintf(stderr, "%s: %s%s", kind, line.text.c_str(), ends ? "" : "\n");
+        const std::string& text = line.text;
+        std::size_t from = 0;
+        do
+        {
+            std::size_t end = text.find('\n', from);
+            if (end == std::string::npos)
+                end = text.size();
+            std::fprintf(stderr, "%s: %.*s\n", kind, static_cast<int>(end - from),
+                         text.data() + from);
+            from = end + 1;
+        } while (from < text.size());
     };
 };
 
@@ -41,8 +52,12 @@ std::string format_text(const char* format, va_list args)
     return text;
 }
 
+thread_local bool hushed = false;
+
 void write_line(host::ConsoleLine::Kind kind, t_object* x, const char* format, va_list args)
 {
+    if (hushed)
+        return;
     host::ConsoleLine line{kind, x, format_text(format, args)};
     Console& c = console();
     std::lock_guard<std::mutex> lock(c.mutex);
@@ -52,6 +67,16 @@ void write_line(host::ConsoleLine::Kind kind, t_object* x, const char* format, v
 }
 
 } // namespace
+
+host_internal::ConsoleHush::ConsoleHush() : saved(hushed)
+{
+    hushed = true;
+}
+
+host_internal::ConsoleHush::~ConsoleHush()
+{
+    hushed = saved;
+}
 
 void post(const char* format, ...)
 {

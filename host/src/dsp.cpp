@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <atomic>
+#include <memory>
 
 #include "internal.h"
 
@@ -29,6 +30,7 @@ struct Dsp
     std::vector<Step>* collecting = nullptr;
     std::vector<std::vector<float>> dac;
     bool reported_bad_return = false;
+    std::vector<host::IdleSignalObject> idle;
 };
 
 Dsp& dsp()
@@ -134,6 +136,16 @@ void connect_sources(t_object* x)
             }
 }
 
+// The outlet, counted as connect counts, of x's k-th signal outlet.
+int outlet_number(t_object* x, std::size_t k)
+{
+    const std::vector<Outlet*>& outlets = data(x)->outlets;
+    for (std::size_t i = 0; i < outlets.size(); ++i)
+        if (outlets[i]->signal && k-- == 0)
+            return static_cast<int>(i);
+    return -1;
+}
+
 std::vector<short> connection_counts(t_object* x)
 {
     t_host_data* d = data(x);
@@ -194,6 +206,68 @@ void silence_if_disabled(t_object* x)
         return;
     for (std::vector<float>& v : data(x)->out_vectors)
         std::fill(v.begin(), v.end(), 0.0f);
+}
+
+// Calls x's dsp method with counts; true when it added a routine to the chain.
+// A trial (hushed) keeps nothing of what it added and nothing it wrote.
+bool call_dsp(t_object* x, std::vector<short> counts, bool trial)
+{
+    static t_symbol* const s_dsp = gensym("dsp");
+    Dsp& d = dsp();
+    const std::size_t before = d.chain.size();
+    host_detail::Arg args[2] = {};
+    args[0].p = data(x)->signal_list.data();
+    args[1].p = counts.data();
+    {
+        std::unique_ptr<ConsoleHush> hush(trial ? new ConsoleHush : nullptr);
+        d.adding = x;
+        call_raw(x, s_dsp, args);
+        d.adding = nullptr;
+    }
+    const bool added = d.chain.size() != before;
+    if (trial)
+        d.chain.erase(d.chain.begin() + static_cast<std::ptrdiff_t>(before), d.chain.end());
+    return added;
+}
+
+// x's dsp method added no routine: it plays nothing. When it would play with its open
+// signal ports connected, the ports it cannot do without are found by asking it
+// again as if all the others were, one port at a time; the object's own rule stays
+// the one source of what it needs. A last call with the true counts, hushed as the
+// first one already spoke, leaves it as the start found it.
+void note_if_idle(t_object* x, const std::vector<short>& counts,
+                  std::vector<host::IdleSignalObject>& idle)
+{
+    t_host_data* d = data(x);
+    const std::size_t inlets = static_cast<std::size_t>(d->signal_inlets);
+    std::vector<std::size_t> open;
+    for (std::size_t k = 0; k < counts.size(); ++k)
+        if (counts[k] <= 0)
+            open.push_back(k);
+    if (open.empty() || counts.size() == inlets)
+        return; // silent for a reason of its own, or nothing to play
+    std::vector<short> all = counts;
+    for (std::size_t k : open)
+        all[k] = 1;
+    if (!call_dsp(x, all, true))
+    {
+        call_dsp(x, counts, true);
+        return;
+    }
+    host::IdleSignalObject entry{x, class_name(x), {}, {}};
+    for (std::size_t k : open)
+    {
+        std::vector<short> without = all;
+        without[k] = 0;
+        if (call_dsp(x, without, true))
+            continue;
+        if (k < inlets)
+            entry.open_inlets.push_back(static_cast<int>(k));
+        else
+            entry.open_outlets.push_back(outlet_number(x, k - inlets));
+    }
+    call_dsp(x, counts, true);
+    idle.push_back(std::move(entry));
 }
 
 } // namespace
@@ -315,6 +389,7 @@ void dsp_start(double sample_rate, long vector_size)
     std::lock_guard<std::recursive_mutex> table(table_mutex());
     std::lock_guard<std::recursive_mutex> lock(d.mutex);
     d.chain.clear();
+    d.idle.clear();
     d.sample_rate = sample_rate;
     d.vector_size = vector_size < 1 ? 1 : vector_size;
     d.dac.clear();
@@ -333,13 +408,9 @@ void dsp_start(double sample_rate, long vector_size)
         d.chain.push_back(Step{x, true, {}});
         if (x->o_class->find(s_dsp) == nullptr)
             continue;
-        std::vector<short> counts = connection_counts(x);
-        host_detail::Arg args[2] = {};
-        args[0].p = data(x)->signal_list.data();
-        args[1].p = counts.data();
-        d.adding = x;
-        call_raw(x, s_dsp, args);
-        d.adding = nullptr;
+        const std::vector<short> counts = connection_counts(x);
+        if (!call_dsp(x, counts, false))
+            note_if_idle(x, counts, d.idle);
     }
     d.running = true;
 }
@@ -486,6 +557,13 @@ const float* outlet_vector(t_object* x, int outlet)
         if (d->outlets[static_cast<std::size_t>(i)]->signal)
             ++k;
     return k < d->out_vectors.size() ? d->out_vectors[k].data() : nullptr;
+}
+
+std::vector<IdleSignalObject> idle_signal_objects()
+{
+    Dsp& d = dsp();
+    std::lock_guard<std::recursive_mutex> lock(d.mutex);
+    return d.idle;
 }
 
 int dac_channels()

@@ -107,6 +107,14 @@ bool convert(const char* owner, t_symbol* selector, const std::vector<short>& co
 // Calls x's method for selector with arguments already in the host's form.
 bool call_raw(void* x, t_symbol* selector, const host_detail::Arg* args);
 
+// While a hush lives, what the calling thread writes to the console is dropped.
+struct ConsoleHush
+{
+    ConsoleHush();
+    ~ConsoleHush();
+    bool saved;
+};
+
 // The objects alive, in creation order.
 std::vector<t_object*> live_objects();
 void register_object(t_object* x);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 #include <testsupport/SmallFileSystem.h>
+#include <testsupport/SoundFiles.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -245,8 +246,15 @@ TEST_F(Runner, MalformedPatchesStopBeforeRendering)
         EXPECT_NE(r.err.find(dir + "/test.patch" + c.message), std::string::npos)
             << c.patch << " gave " << r.err;
     }
-    const std::string missing = std::string(HOSTRUN) + " " + dir + "/none.patch 2>/dev/null";
-    EXPECT_EQ(WEXITSTATUS(std::system(missing.c_str())), 1);
+    // A missing patch file and a folder given as the patch are refused alike.
+    for (const std::string& patch : {dir + "/none.patch", dir})
+    {
+        const std::string command = std::string(HOSTRUN) + " " + patch + " 2>" + dir + "/err";
+        EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), 1) << patch;
+        const std::string reason =
+            patch == dir ? ":0: a folder, not a patch file\n" : ":0: file missing or unreadable\n";
+        EXPECT_EQ(slurp(dir + "/err"), patch + reason);
+    }
 }
 
 // Every bad value is refused before anything is rendered, with the option, what it was
@@ -283,6 +291,10 @@ TEST_F(Runner, CommandLinesAreCheckedBeforeRendering)
          "hostrun: -r was given no RATE; it takes a whole number from 1000 to "
          "768000\n"},
         {"--frob", 2, "hostrun: unknown option --frob; hostrun --help lists the options\n"},
+        {"--bundles /nonexistent", 2,
+         "hostrun: --bundles was given /nonexistent; it takes a folder that exists\n"},
+        {"--bundles /dev/null", 2,
+         "hostrun: --bundles was given /dev/null; it takes a folder that exists\n"},
         {"other.patch", 2, "hostrun: two patches given, "},
         {"-t 0 -r 1000 -n 32767 --seed 4294967295", 0,
          "hostrun: no -o FILE given: the render is not written\n"
@@ -313,8 +325,8 @@ TEST_F(Runner, HelpPrintsTheWholeUsage)
         EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), 0) << option;
         const std::string out = slurp(dir + "/out");
         for (const char* part : {"usage: hostrun PATCH", "-o FILE", "(default 44100)", "--seed N",
-                                 "--strict", "connect ID OUTLET ID INLET", "mute TIME ID 1|0",
-                                 "dac~ [CHANNEL...]", "sink~", "buffer~ NAME"})
+                                 "--strict", "--taals", "connect ID OUTLET ID INLET",
+                                 "mute TIME ID 1|0", "dac~ [CHANNEL...]", "sink~", "buffer~ NAME"})
             EXPECT_NE(out.find(part), std::string::npos) << option << " lacks " << part;
     }
 }
@@ -522,4 +534,151 @@ TEST_F(Runner, ASecondSignalEndsTheRunnerAtOnce)
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), SIGTERM);
+}
+
+// A plug-in that its own rule keeps silent for want of a connection is named, with
+// the ports it cannot do without; one with those connected plays and is not named.
+TEST_F(Runner, ASignalObjectSilentForWantOfAConnectionIsNamedWithWhatItLacks)
+{
+    struct Case
+    {
+        const char* patch;
+        const char* line; // null: no such line
+    } cases[] = {
+        {"object t vd~\nconnect t 0 s 0\nconnect t 1 s 0\n",
+         "hostrun: vd~ t: outlets 2 and 3 are not connected: it plays nothing\n"},
+        {"object t vds~\nconnect t 0 s 0\n",
+         "hostrun: vds~ t: outlets 1 and 2 are not connected: it plays nothing\n"},
+        {"object t vds~\nconnect t 0 s 0\nconnect t 1 s 0\nconnect t 2 s 0\n", nullptr},
+        {"object k rk~\nconnect k 1 s 0\n",
+         "hostrun: rk~ k: outlet 0 is not connected: it plays nothing\n"},
+        {"object m vdm~\nobject f hosttest~\nconnect f 0 m 1\n",
+         "hostrun: vdm~ m: inlets 0, 2 and 3 are not connected: it plays nothing\n"},
+        // Its second input may stay open.
+        {"object h hwn~\nconnect h 0 s 0\nconnect h 1 s 0\n",
+         "hostrun: hwn~ h: inlets 0 and 2 and outlets 2 and 3 are not connected: it plays "
+         "nothing\n"},
+        {"object h hwn~\nobject f hosttest~\nconnect f 0 h 0\nconnect f 0 h 2\n"
+         "connect h 0 s 0\nconnect h 1 s 0\nconnect h 2 s 0\nconnect h 3 s 0\n",
+         nullptr},
+        {"object z zb~\n", "hostrun: zb~ z: outlet 0 is not connected: it plays nothing\n"},
+        // Nothing to say of objects that play nothing in any case.
+        {"object d dac~\n", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        Outcome r = run(std::string("object s sink~\n") + c.patch, "-t 0.01");
+        ASSERT_EQ(r.status, 0) << c.patch << r.err;
+        if (c.line)
+            EXPECT_NE(r.err.find(c.line), std::string::npos) << c.patch << " gave " << r.err;
+        else
+            EXPECT_EQ(r.err.find("not connected"), std::string::npos) << c.patch << r.err;
+        // Asking the object what it lacks leaves no line of its own.
+        EXPECT_EQ(r.err.find("post: dsp"), r.err.rfind("post: dsp")) << r.err;
+    }
+}
+
+TEST_F(Runner, ARenderBeyondFullScaleSaysSoAndFailsAStrictRun)
+{
+    const std::string patch = "object t hosttest~\nobject d dac~ 1 2\nconnect t 0 d 0\n";
+    struct Case
+    {
+        const char* gain;
+        const char* options;
+        int status;
+        const char* line; // null: no such line
+    } cases[] = {
+        // Counted whether or not a file is written, on every channel.
+        {"1.5", "", 0, "hostrun: 441 samples beyond full scale, peak +3.5 dBFS\n"},
+        {"-2", " -o out.flac", 0, "hostrun: 441 samples beyond full scale, peak +6.0 dBFS\n"},
+        {"1", "", 0, nullptr}, // full scale itself is within it
+    };
+    for (const Case& c : cases)
+    {
+        std::string options = std::string("-t 0.01") + c.options;
+        if (options.find("-o ") != std::string::npos)
+            options.replace(options.find("-o ") + 3, 0, dir + "/");
+        Outcome r = run(patch + "send 0 t gain " + c.gain + "\n", options);
+        EXPECT_EQ(r.status, c.status) << c.gain << c.options << r.err;
+        if (c.line)
+            EXPECT_NE(r.err.find(std::string(c.line) + "hostrun: the patch produced"),
+                      std::string::npos)
+                << c.gain << c.options << " gave " << r.err;
+        else
+            EXPECT_EQ(r.err.find("beyond full scale"), std::string::npos) << r.err;
+    }
+    // A shruti box played too loud, which posts no console error of its own.
+    const std::string loud = "object b vds~\nobject d dac~ 1 2\nobject s sink~\n"
+                             "connect b 0 d 0\nconnect b 1 d 1\nconnect b 2 s 0\n"
+                             "send 0 b sffs 0 ::shruti_middle\n"
+                             "send 0 b oofs 0 1\nsend 0 b ffa 16\n";
+    for (const char* options : {"-t 0.5", "-t 0.5 --strict"})
+    {
+        Outcome r = run(loud, options);
+        EXPECT_EQ(r.status, std::string(options).find("strict") == std::string::npos ? 0 : 1)
+            << options << r.err;
+        EXPECT_NE(r.err.find(" samples beyond full scale, peak +"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("hostrun: the patch produced 0 console errors\n"), std::string::npos)
+            << r.err;
+    }
+}
+
+// A relative sound-file path is looked for beside the patch first, then in the
+// current folder; a file missing from both gives both its lines as errors.
+TEST_F(Runner, SoundFilesAreLookedForBesideThePatchThenInTheCurrentFolder)
+{
+    const std::string patches = dir + "/patches", here = dir + "/here";
+    ASSERT_EQ(::mkdir(patches.c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(here.c_str(), 0755), 0);
+    const auto tone = [](int, int f) { return 0.25f * static_cast<float>(f % 2); };
+    ASSERT_TRUE(testsupport::writeWave(patches + "/both.wav", 400, 1, tone));
+    std::ofstream(here + "/both.wav") << "not a sound"; // would be refused if chosen
+    ASSERT_TRUE(testsupport::writeWave(here + "/here.wav", 400, 1, tone));
+    std::ofstream(patches + "/p.patch") << "object v vd~\n"
+                                           "send 0 v sffs 0 both.wav\n"
+                                           "send 0 v sffs 1 here.wav\n"
+                                           "send 0 v sffs 2 none.wav\n";
+    const std::string command =
+        "cd " + here + " && " + HOSTRUN + " ../patches/p.patch -t 0.01 2>" + dir + "/err";
+    ASSERT_EQ(WEXITSTATUS(std::system(command.c_str())), 0);
+    const std::string err = slurp(dir + "/err");
+    EXPECT_EQ(err.find("both.wav"), std::string::npos) << err;
+    EXPECT_EQ(err.find("here.wav"), std::string::npos) << err;
+    EXPECT_NE(err.find("error: Error while reading none.wav\n"
+                       "error: Error:No such file or directory\n"),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find("hostrun: the patch produced 2 console errors\n"), std::string::npos) << err;
+}
+
+// Every line of the listing can be pasted after "send 0 ID": each st names its taal
+// and each spg selects one of its phrases, without a console error.
+TEST_F(Runner, TheTaalListingGivesArgumentsThatSelectEveryTaalAndPhrase)
+{
+    const std::string listing = std::string(HOSTRUN) + " --taals >" + dir + "/taals";
+    ASSERT_EQ(WEXITSTATUS(std::system(listing.c_str())), 0);
+    std::istringstream lines(slurp(dir + "/taals"));
+    std::string patch = "object k rk~\nobject s sink~\nconnect k 0 s 0\nconnect k 1 s 0\n"
+                        "object p print\nconnect k 5 p 0\n";
+    int taals = 0, programs = 0;
+    for (std::string line; std::getline(lines, line);)
+    {
+        if (line.rfind("  st ", 0) == 0 || line.rfind("  spg ", 0) == 0)
+        {
+            programs += line.rfind("  spg ", 0) == 0;
+            patch += "send 0 k" + line.substr(1) + "\n";
+        }
+        else
+        {
+            ++taals;
+            EXPECT_NE(line.find(": "), std::string::npos) << line;
+        }
+    }
+    EXPECT_EQ(taals, 20);
+    Outcome r = run(patch, "-t 0.01 --strict");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("error: "), std::string::npos) << r.err;
+    // The first taal listed and its first program, as rk~ reports them.
+    EXPECT_EQ(r.out.rfind("print: taal Hindustani-Adachautaal-Theka ", 0), 0u) << r.out;
+    EXPECT_GE(programs, taals);
 }

@@ -59,7 +59,9 @@ TEST(RunnerThreads, MessagesKeepTheirOrderFromOneVectorToTheNext)
     for (std::string line; std::getline(lines, line);)
     {
         if (line.compare(0, 12, "post: typed ") == 0)
+        {
             EXPECT_EQ(std::stol(line.substr(12)), expected++) << line;
+        }
     }
     EXPECT_EQ(expected, 301);
 }

@@ -86,7 +86,7 @@ float VDSI::mixStrings(float* out1, float* out2, int n)
             continue;
         anyOn = anyOn || s.on;
         // Switched on or not: a stereo sound anywhere puts the mix on both outlets.
-        anyStereo = anyStereo || s.player.buffer->channels == 2;
+        anyStereo = anyStereo || s.player.buffer->channels >= 2;
     }
     if (!anyOn)
         return kNothingMixed;
@@ -100,7 +100,7 @@ float VDSI::mixStrings(float* out1, float* out2, int n)
             continue;
         float* left = mixed ? g.mixBuffers[0] : out1;
         float* right = mixed ? g.mixBuffers[1] : out2;
-        const bool stereoWanted = p.buffer->channels == 2 && !p.monoOnly;
+        const bool stereoWanted = p.buffer->channels >= 2 && !p.monoOnly;
         const short r = p.render(stereoWanted, left, right, length);
         if (r != 1 && r != 2)
             continue;

@@ -88,4 +88,22 @@ TEST_F(VDSITest, AStereoSoundRenderedFromItsLeftChannelIsMixedAsMono)
     EXPECT_EQ(right[3], 0.25f);
 }
 
+// The first two channels of a wider sound play in stereo; a mono rendering keeps
+// the first: here silent, so a sound mixed from the first alone would be silence.
+TEST_F(VDSITest, ASoundOfFourChannelsPlaysItsFirstTwo)
+{
+    const std::string path = sounds.file("four.wav");
+    ASSERT_TRUE(testsupport::writeWave(path, 300, 4,
+                                       [](int c, int) { return c == 0 ? 0.0f : 0.125f * c; }));
+    engine.selectFile(0, path.c_str());
+    engine.setOn(0, true);
+    EXPECT_EQ(render(), 2.0f);
+    EXPECT_EQ(left[3], 0.0f);
+    EXPECT_EQ(right[3], 0.125f * 0.5f);
+    engine.generator->strings[0].player.monoOnly = true;
+    render();
+    EXPECT_EQ(left[3], 0.0f);
+    EXPECT_EQ(right[3], 0.0f);
+}
+
 } // namespace

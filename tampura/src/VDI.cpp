@@ -100,7 +100,7 @@ VDI::Layout VDI::chooseLayout(int16_t mode) const
         return FourOutputs;
     // Any string with a stereo sound, sounding or not, makes the pair stereo.
     for (const TampuraString& s : generator->strings)
-        if (hasSound(s) && s.player.buffer.load()->channels == 2)
+        if (hasSound(s) && s.player.buffer.load()->channels >= 2)
             return Stereo;
     return MonoPan;
 }
@@ -119,7 +119,7 @@ bool VDI::mixStrings(Layout layout, float* accL, float* accR)
             continue;
         float* left = mixed ? g->mixBuffers[0] : accL;
         float* right = mixed ? g->mixBuffers[1] : accR;
-        const bool stereoSound = layout == Stereo && p.buffer.load()->channels == 2;
+        const bool stereoSound = layout == Stereo && p.buffer.load()->channels >= 2;
         const short r = stereoSound ? p.render(!p.monoOnly, left, right, frames)
                                     : p.render(false, left, nullptr, frames);
         if (r == 0)

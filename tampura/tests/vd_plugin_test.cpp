@@ -188,6 +188,15 @@ TEST_F(VdTest, StereoOutputsPanAMonoMixOrMatrixAStereoOne)
     EXPECT_EQ(vd.outlet(0), filled(0.916148f * l + 0.0f * r));
     EXPECT_EQ(vd.outlet(1), filled(0.916148f * r + 0.400839f * l));
 
+    // A sound of four channels plays its first two as a stereo one does.
+    const std::string four = dir.file("four.wav");
+    ASSERT_TRUE(writeWave(four, 3 * 44100, 4, [](int c, int) { return c == 1 ? 0.25f : 0.5f; }));
+    vd.send("sffs 4 " + four);
+    vd.send("sffs 0 " + four);
+    host::dsp_tick();
+    EXPECT_EQ(vd.outlet(0), filled(0.916148f * l + 0.0f * r));
+    EXPECT_EQ(vd.outlet(1), filled(0.916148f * r + 0.400839f * l));
+
     host::console_clear();
     vd.send("sp 0 0");
     vd.send("sp -3 1");

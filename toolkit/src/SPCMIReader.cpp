@@ -7,6 +7,7 @@
 #include <new>
 
 #include "host/console.h"
+#include "host/files.h"
 #include "toolkit/AUDIOReader.h"
 #include "toolkit/BufferAudio.h"
 
@@ -83,7 +84,7 @@ bool SPCMIReader::read(BufferAudio* b)
 {
     if (!b || !path || file)
         return false;
-    file = fopen(path, "rb");
+    file = open_patch_file(path, "rb");
     if (!file)
     {
         const int err = errno;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "host/console.h"
+#include "host/files.h"
 #include "toolkit/AIFFReader.h"
 #include "toolkit/WAVEReader.h"
 
@@ -39,7 +40,7 @@ template <class Format> bool StdioReader<Format>::open(const char* path, BufferA
 {
     std::lock_guard<std::mutex> guard(loadLock);
     this->fileName = path;
-    file = path ? fopen(path, "rb") : nullptr;
+    file = path ? open_patch_file(path, "rb") : nullptr;
     if (!file)
     {
         const int err = path ? errno : ENOENT;

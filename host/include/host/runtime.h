@@ -110,6 +110,17 @@ HOST_API void dsp_tick();
 HOST_API long vectors_run();
 // The last vector of a signal outlet (null when it has none).
 HOST_API const float* outlet_vector(t_object* x, int outlet);
+// A signal object with signal outlets whose dsp method added nothing to the chain
+// at the last dsp start, and would have with its open signal ports connected: it
+// plays nothing, and the open ports listed are those it will not play without.
+struct IdleSignalObject
+{
+    t_object* object;
+    std::string class_name;
+    std::vector<int> open_inlets;  // counted as connect counts them
+    std::vector<int> open_outlets; // the same
+};
+HOST_API std::vector<IdleSignalObject> idle_signal_objects();
 // The output channels of the dac~ objects (channel numbers from 1), last vector.
 HOST_API int dac_channels();
 HOST_API const float* dac_vector(int channel);
@@ -134,6 +145,11 @@ HOST_API std::vector<std::string> class_messages(const std::string& class_name);
 // Whether outlets keep what they send for outlet_log (on at first); a host that plays
 // for hours turns it off.
 HOST_API void set_outlet_log(bool on);
+
+// ---- files named in a patch ----
+// The folder of the patch being played: a relative path given to open_patch_file
+// is looked up there first. Empty (at first): only the current folder.
+HOST_API void set_patch_folder(const std::string& folder);
 
 // ---- scheduler and clock ----
 // Runs every due call in order; returns how many ran.

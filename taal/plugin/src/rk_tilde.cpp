@@ -222,7 +222,14 @@ void rk_st(t_rk* x, t_symbol* code)
 {
     if (!x->engine)
         return;
-    // Two letters a byte; a last unpaired letter is ignored.
+    // Two letters a byte; a last unpaired letter is ignored. Any other letter would
+    // decode to bytes that name nothing a user could read.
+    for (const char* c = code->s_name; *c != '\0'; ++c)
+        if (*c < 'A' || *c > 'P')
+        {
+            error("st takes the taal's name in letter pairs; hostrun --taals lists them");
+            return;
+        }
     const int letters = static_cast<int>(std::min<std::size_t>(std::strlen(code->s_name), INT_MAX));
     int length = 0;
     char* name = decodeFromAlpha(reinterpret_cast<const unsigned char*>(code->s_name),

@@ -36,7 +36,11 @@ std::vector<Message> messages()
     const Refusal noProgram = [](const Received& v) -> std::vector<std::string>
     { return {"Program not found " + v.text}; };
     const Refusal noTaal = [](const Received& v) -> std::vector<std::string>
-    { return {"Unknown taal " + decoded(v.text)}; };
+    {
+        if (v.text.find_first_not_of("ABCDEFGHIJKLMNOP") != std::string::npos)
+            return {"st takes the taal's name in letter pairs; hostrun --taals lists them"};
+        return {"Unknown taal " + decoded(v.text)};
+    };
     // Phrases 0 to 2 of T-One-Basic, which the good "st" selects.
     const Refusal noPhrase = [](const Received& v) -> std::vector<std::string>
     {

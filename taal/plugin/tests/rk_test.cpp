@@ -141,6 +141,8 @@ TEST(RkModule, PostsItsBannerWhenLoaded)
 
 TEST_F(RkTest, DecodesTheLetterPairsOfASelection)
 {
+    const std::string kNotLetterPairs =
+        "st takes the taal's name in letter pairs; hostrun --taals lists them";
     struct Case
     {
         std::string code;
@@ -150,7 +152,10 @@ TEST_F(RkTest, DecodesTheLetterPairsOfASelection)
         {"GBGC", {"Unknown taal ab"}},
         {"GBG", {"Unknown taal a"}}, // a last unpaired letter is ignored
         {"", {"Unknown taal "}},
-        {"GQ", {"Unknown taal p"}}, // 16 x 6 + 16: letters past P give other bytes
+        // Letters past P, and a name as it is written, would decode to bytes that
+        // name nothing.
+        {"GQ", {kNotLetterPairs}},
+        {"Teentaal", {kNotLetterPairs}},
         {rktest::letterPairs("T-One-Basic"), {}},
     };
     for (const Case& c : cases)
