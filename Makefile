@@ -69,7 +69,7 @@ spectrogram: build
 
 bench: build
 	@cmake --build $(BUILD) -j $(JOBS) --target benchmarks
-	@$(BUILD)/bench/bench_vindrasol
+	@JOBS=$(JOBS) bench/against-base $(BUILD)
 
 format: deps
 	@git ls-files '*.cpp' '*.h' '*.hpp' | xargs clang-format -i
