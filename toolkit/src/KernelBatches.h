@@ -56,6 +56,42 @@ struct Cursor
     }
 };
 
+// Takes up to most steps of the cursor at once where each of them provably adds the
+// same amount, and returns how many it took (0 where it cannot tell). Within a
+// binade [2^(e-1), 2^e) the doubles are the multiples of u = 2^(e-53), and
+// position + increment, with its sum below 2^e, rounds to position + d, d the
+// increment rounded to a multiple of u (unless it lies half way: then the rounding
+// follows the position's last bit). So m such steps end at position + m x d,
+// exactly, while each stays below the loop end and a unit short of 2^e.
+inline int equalSteps(Cursor& c, int most)
+{
+    const double p = c.position;
+    if (!(p >= 1.0) || most <= 0)
+        return 0;
+    int e = 0;
+    std::frexp(p, &e);
+    const double u = std::ldexp(1.0, e - 53);
+    const double q = c.increment / u; // exact: u is a power of two
+    const double whole = std::floor(q);
+    const double part = q - whole; // exact
+    if (part == 0.5)
+        return 0;
+    const double d = (part < 0.5 ? whole : whole + 1.0) * u;
+    if (d == 0.0)
+        return p < c.loopEnd ? most : 0; // the position never moves
+    const double limit = std::fmin(c.loopEnd, std::ldexp(1.0, e) - u);
+    // Every p + m x d below limit is a multiple of u inside the binade, so exact, and
+    // so is each comparison.
+    double m = std::floor((limit - p) / d);
+    m = m > most ? most : (m > 0.0 ? m : 0.0);
+    while (m > 0.0 && !(p + m * d < limit))
+        m -= 1.0;
+    while (m < most && p + (m + 1.0) * d < limit)
+        m += 1.0;
+    c.position = p + m * d;
+    return static_cast<int>(m);
+}
+
 // Renders up to n samples of one or two channels (outR null for one) from the
 // cursor on; returns the samples written before the region ran out, n when it
 // did not. Every path writes the bits referenceFrames writes.

@@ -156,8 +156,13 @@ void frameAdvance(StringPlayer* p, const Region& r, short n)
     if (!(c.increment > 0.0) || !std::isfinite(c.increment))
         return;
     int k = 0;
-    while (k < n && c.advance())
+    while (k < n)
+    {
+        k += kernels::equalSteps(c, n - k);
+        if (k == n || !c.advance())
+            break;
         ++k;
+    }
     if (k < n)
     {
         c.position = c.loopStart;

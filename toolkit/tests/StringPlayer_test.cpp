@@ -689,6 +689,7 @@ TEST(StringPlayerSkip, MovesEveryStateAsRenderingDoes)
         bool loop;
         int regionStart, regionEnd; // the end 0 for the whole sound
         int retriggerAt;            // the vector whose start asks for a restart; -1 none
+        double ratio = 0.0;         // set as the pitch ratio, at an output rate of 1 Hz
     } cases[] = {
         {"unity, loops three passes", kUnity, 1, 2, 150, 3, true, 0, 0, -1},
         {"unity, plays once", kUnity, 1, 1, 150, 0, false, 0, 0, -1},
@@ -698,6 +699,15 @@ TEST(StringPlayerSkip, MovesEveryStateAsRenderingDoes)
         {"six-point, an increment past the region", 44100.0f * 7.3f, 2, 2, 50, 30, true, 3, 9, -1},
         {"six-point, restarted while looping", kHalf, 2, 1, 120, 1 << 30, true, 0, 0, 3},
         {"restarted on the vector it stops in", 51000.0f, 1, 1, 130, 0, false, 0, 0, 2},
+        // Sounds at 1 Hz played at 1 Hz: the increment is the ratio, bit for bit.
+        // Half a unit in the last place of [1, 2) past 0.5: the sums there round to
+        // even, one way and the other.
+        {"an increment on a rounding tie", 1.0f, 1, 1, 400, 3, true, 0, 0, -1, 0.5 + 0x1p-53},
+        {"an increment below the spacing of the positions", 1.0f, 1, 1, 50, 0, false, 0, 0, -1,
+         0x1p-60},
+        {"an increment of a few bits in a long loop", 1.0f, 0, 1, 5000, 9, true, 100, 4097, -1,
+         0.375},
+        {"an increment of many bits", 1.0f, 2, 2, 3000, 4, true, 0, 0, 5, 1.0 / 3.0},
     };
     for (const Case& c : cases)
     {
@@ -712,9 +722,14 @@ TEST(StringPlayerSkip, MovesEveryStateAsRenderingDoes)
             p->loop = c.loop;
             p->loopCount = c.loopCount;
             p->position = static_cast<double>(c.regionStart) + 0.25;
+            if (c.ratio > 0.0)
+            {
+                p->prepare(64, 1.0f);
+                p->ratio = c.ratio;
+            }
         }
         std::vector<float> l(64), r(64);
-        for (int v = 0; v < 12; ++v)
+        for (int v = 0; v < 40; ++v)
         {
             if (v == c.retriggerAt)
                 for (StringPlayer* p : {&rendered, &skipped})
