@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "toolkit/InterpolationKernels.h"
 
@@ -68,18 +69,31 @@ inline int equalStepsAhead(const Cursor& c, int most, double& d)
     const double p = c.position;
     if (!(p >= 1.0) || most <= 0)
         return 0;
-    int e = 0;
-    std::frexp(p, &e);
-    const double u = std::ldexp(1.0, e - 53);
-    const double q = c.increment / u; // exact: u is a power of two
-    const double whole = std::floor(q);
+    // p's binade from its exponent bits: u, 1 / u and 2^e as doubles of one bit.
+    uint64_t bits;
+    std::memcpy(&bits, &p, sizeof bits);
+    const uint64_t biased = bits >> 52; // 1023 .. 2046 for a finite p >= 1
+    if (biased > 2046)
+        return 0;
+    auto power = [](uint64_t exponentBits)
+    {
+        double v;
+        exponentBits <<= 52;
+        std::memcpy(&v, &exponentBits, sizeof v);
+        return v;
+    };
+    const double u = power(biased - 52);
+    const double q = c.increment * power(2098 - biased); // exact: the inverse of u
+    if (!(q < 0x1p53))
+        return 0; // a step past the binade
+    const double whole = static_cast<double>(static_cast<int64_t>(q));
     const double part = q - whole; // exact
     if (part == 0.5)
         return 0;
     d = (part < 0.5 ? whole : whole + 1.0) * u;
     if (d == 0.0)
         return p < c.loopEnd ? most : 0; // the position never moves
-    const double limit = std::fmin(c.loopEnd, std::ldexp(1.0, e) - u);
+    const double limit = std::fmin(c.loopEnd, power(biased + 1) - u);
     // Every p + k x d below limit is a multiple of u inside the binade, so exact, and
     // so is each comparison.
     double m = std::floor((limit - p) / d);
