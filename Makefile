@@ -76,7 +76,7 @@ spectrogram: build
 
 bench: build
 	@cmake --build $(BUILD) -j $(JOBS) --target benchmarks
-	@$(BUILD)/bench/bench_vindrasol
+	@JOBS=$(JOBS) bench/against-base $(BUILD)
 	@$(BUILD)/bench/bench_rk
 
 format: deps

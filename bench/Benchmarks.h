@@ -2,6 +2,8 @@
 // summary.
 #pragma once
 
+#include <string>
+
 #include "Harness.h"
 
 namespace bench
@@ -9,6 +11,10 @@ namespace bench
 
 void playerBench(Summary& summary);
 void loadBench(Summary& summary);
-void realtimeBench(Summary& summary);
+// base: a build folder of an earlier commit whose hostrun plays the demo beside
+// this one's; empty for none.
+void realtimeBench(Summary& summary, const std::string& base);
+// The demo's peak memory, here and at base; first, while the program is small.
+void memoryBench(Summary& summary, const std::string& base);
 
 } // namespace bench

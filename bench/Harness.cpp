@@ -14,14 +14,18 @@ double now()
     return std::chrono::duration<double>(clock::now().time_since_epoch()).count();
 }
 
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return std::nan("");
+    std::sort(values.begin(), values.end());
+    const size_t m = values.size() / 2;
+    return values.size() % 2 ? values[m] : 0.5 * (values[m - 1] + values[m]);
+}
+
 double Case::median() const
 {
-    if (perUnit.empty())
-        return std::nan("");
-    std::vector<double> sorted = perUnit;
-    std::sort(sorted.begin(), sorted.end());
-    const size_t m = sorted.size() / 2;
-    return sorted.size() % 2 ? sorted[m] : 0.5 * (sorted[m - 1] + sorted[m]);
+    return bench::median(perUnit);
 }
 
 void calibrate(Case& c, double seconds)
@@ -64,10 +68,42 @@ void Summary::note(const std::string& what, double value, const std::string& uni
     rows_.push_back({what, value, 0.0, unit, 0});
 }
 
+void Summary::add(const std::string& what, const std::vector<double>& rows, double limit,
+                  const std::string& unit, int kind)
+{
+    Row row{what, median(rows), limit, unit, kind};
+    if (!rows.empty())
+    {
+        row.least = *std::min_element(rows.begin(), rows.end());
+        row.greatest = *std::max_element(rows.begin(), rows.end());
+        row.spread = true;
+    }
+    rows_.push_back(row);
+}
+
+void Summary::atLeast(const std::string& what, const std::vector<double>& rows, double limit,
+                      const std::string& unit)
+{
+    add(what, rows, limit, unit, 1);
+}
+
+void Summary::atMost(const std::string& what, const std::vector<double>& rows, double limit,
+                     const std::string& unit)
+{
+    add(what, rows, limit, unit, -1);
+}
+
+void Summary::note(const std::string& what, const std::vector<double>& rows,
+                   const std::string& unit)
+{
+    add(what, rows, 0.0, unit, 0);
+}
+
 int Summary::print() const
 {
     int missed = 0;
-    std::printf("\n%-58s %10s %12s  %s\n", "summary", "measured", "needed", "");
+    std::printf("\n%-58s %10s %12s  %-6s %-8s %s\n", "summary (a median of rows: its spread)",
+                "measured", "needed", "", "", "spread");
     for (const Row& row : rows_)
     {
         char needed[32] = "";
@@ -79,8 +115,11 @@ int Summary::print() const
             verdict = met ? "met" : "NOT MET";
             missed += !met;
         }
-        std::printf("%-58s %10.4g %12s  %s %s\n", row.what.c_str(), row.value, needed,
-                    row.unit.c_str(), verdict);
+        char spread[48] = "";
+        if (row.spread)
+            std::snprintf(spread, sizeof spread, "%.4g .. %.4g", row.least, row.greatest);
+        std::printf("%-58s %10.4g %12s  %-6s %-8s %s\n", row.what.c_str(), row.value, needed,
+                    row.unit.c_str(), verdict, spread);
     }
     return missed;
 }

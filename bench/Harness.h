@@ -29,6 +29,9 @@ struct Case
     double median() const;       // seconds per unit
 };
 
+// The median of values (NaN for none).
+double median(std::vector<double> values);
+
 // Grows count until one run takes about seconds.
 void calibrate(Case& c, double seconds);
 // Calibrates each case, then runs them in turn repetitions times.
@@ -45,6 +48,13 @@ public:
     void atLeast(const std::string& what, double value, double limit, const std::string& unit);
     void atMost(const std::string& what, double value, double limit, const std::string& unit);
     void note(const std::string& what, double value, const std::string& unit);
+    // The same over the rows of a table: the median is held to the limit, and the
+    // least and the greatest are shown beside it.
+    void atLeast(const std::string& what, const std::vector<double>& rows, double limit,
+                 const std::string& unit);
+    void atMost(const std::string& what, const std::vector<double>& rows, double limit,
+                const std::string& unit);
+    void note(const std::string& what, const std::vector<double>& rows, const std::string& unit);
     // Prints the table; returns how many requirements were not met.
     int print() const;
 
@@ -56,7 +66,11 @@ private:
         double limit;
         std::string unit;
         int kind; // 1 at least, -1 at most, 0 a note
+        double least = 0.0, greatest = 0.0;
+        bool spread = false; // value is the median of rows from least to greatest
     };
+    void add(const std::string& what, const std::vector<double>& rows, double limit,
+             const std::string& unit, int kind);
     std::vector<Row> rows_;
 };
 

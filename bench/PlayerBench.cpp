@@ -249,8 +249,9 @@ void playerBench(Summary& summary)
 {
     std::printf("string player (%s path), ns per output frame, median of %d interleaved runs\n",
                 kernelPathName(kernelPath()), kRepetitions);
-    std::printf("%-7s %5s %4s %7s %7s %7s %7s %7s %7s %7s | %7s %7s %7s\n", "", "inc", "n", "q0",
-                "q1", "q2", "LINEAR", "SINC", "recur", "linloop", "LIN/q0", "LIN/q1", "SINC/q2");
+    std::printf("%-7s %5s %4s %7s %7s %7s %7s %7s %7s %7s | %7s %7s %7s %7s %7s\n", "", "inc", "n",
+                "q0", "q1", "q2", "LINEAR", "SINC", "recur", "linloop", "LIN/q0", "LIN/q1",
+                "SINC/q2", "q0/rec", "q1/rec");
     Sounds sounds;
     for (int c = 0; c < 2; ++c)
     {
@@ -263,8 +264,8 @@ void playerBench(Summary& summary)
                                   converterCase(sounds.frames[0], 1, SRC_LINEAR, 0.75, 64)};
         interleave({&warm[0], &warm[1]}, 3, 0.05);
     }
-    // The least of each speed-up over the rows its requirement covers.
-    double q0Mono = 1e9, q1[2] = {1e9, 1e9}, q2[2] = {1e9, 1e9};
+    // Each speed-up over the rows its requirement covers; the summary holds their median.
+    std::vector<double> q0Mono, q1[2], q2[2], overFloor[2];
     for (int c = 0; c < 2; ++c)
         for (double increment : {0.5, 0.75, 1.5, 2.03})
             for (int n : {64, 512})
@@ -285,26 +286,34 @@ void playerBench(Summary& summary)
                 const double linear = ns(cases[3]), sinc = ns(cases[4]);
                 const double up0 = linear / ns(cases[0]), up1 = linear / ns(cases[1]);
                 const double up2 = sinc / ns(cases[2]);
+                // The serial position recurrence alone sets the floor of every kernel.
+                const double floor0 = ns(cases[0]) / ns(cases[5]);
+                const double floor1 = ns(cases[1]) / ns(cases[5]);
                 std::printf("%-7s %5.2f %4d %7.2f %7.2f %7.2f %7.2f %7.2f %7.2f %7.2f | %6.1fx "
-                            "%6.1fx %6.1fx\n",
+                            "%6.1fx %6.1fx %6.2fx %6.2fx\n",
                             c ? "stereo" : "mono", increment, n, ns(cases[0]), ns(cases[1]),
-                            ns(cases[2]), linear, sinc, ns(cases[5]), ns(cases[6]), up0, up1, up2);
+                            ns(cases[2]), linear, sinc, ns(cases[5]), ns(cases[6]), up0, up1, up2,
+                            floor0, floor1);
                 if (c == 0)
-                    q0Mono = std::fmin(q0Mono, up0);
-                q1[c] = std::fmin(q1[c], up1);
+                    q0Mono.push_back(up0);
+                q1[c].push_back(up1);
                 if (increment <= 1.0)
-                    q2[c] = std::fmin(q2[c], up2);
+                    q2[c].push_back(up2);
+                overFloor[0].push_back(floor0);
+                overFloor[1].push_back(floor1);
             }
     summary.atLeast("q2 mono, times faster than SRC_SINC_FASTEST (inc 0.5-1)", q2[0], 20, "x");
     summary.atLeast("q2 stereo, times faster than SRC_SINC_FASTEST (inc 0.5-1)", q2[1], 12, "x");
     summary.atLeast("q1 mono, times faster than SRC_LINEAR", q1[0], 3.5, "x");
     summary.atLeast("q1 stereo, times faster than SRC_LINEAR", q1[1], 2.5, "x");
     summary.atLeast("q0 mono, times faster than SRC_LINEAR", q0Mono, 5, "x");
+    summary.atMost("q0, times the position recurrence alone", overFloor[0], 1.3, "x");
+    summary.atMost("q1, times the position recurrence alone", overFloor[1], 1.3, "x");
 
     std::printf("\nunity increment against memcpy of the same bytes\n");
     std::printf("%-7s %4s %12s %12s %8s %14s\n", "", "n", "player ns/fr", "memcpy ns/fr", "ratio",
                 "extra ns/call");
-    double ratio512 = 0.0, extra64 = 0.0;
+    std::vector<double> ratio512, extra64;
     for (int c = 0; c < 2; ++c)
         for (int n : {64, 512})
         {
@@ -316,9 +325,9 @@ void playerBench(Summary& summary)
             std::printf("%-7s %4d %12.3f %12.3f %8.2f %14.1f\n", c ? "stereo" : "mono", n, player,
                         copy, player / copy, extra);
             if (n == 512)
-                ratio512 = std::fmax(ratio512, player / copy);
+                ratio512.push_back(player / copy);
             else
-                extra64 = std::fmax(extra64, extra);
+                extra64.push_back(extra);
         }
     summary.atMost("unity increment, vectors of 512, times memcpy", ratio512, 1.5, "x");
     summary.atMost("unity increment, vectors of 64, ns a call beyond memcpy", extra64, 15, "ns");

@@ -1,13 +1,19 @@
 // The generators as a fraction of real time: vd~ and vds~ through the host layer,
-// each with its strings sounding, and the drone ensemble and the demo patch played
-// by hostrun from start to end, with and without a file to write.
+// each with its strings sounding, what a string at level 0 costs beside a sounding
+// one, and the drone ensemble and the demo patch played by hostrun from start to
+// end, with and without a file to write, its loading alone, and beside the demo
+// played by the hostrun of a base build when one is given.
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,15 +57,19 @@ Case hostCase(const std::string& name, t_object* x, const std::vector<t_object*>
     return c;
 }
 
-// One play of a patch by hostrun; the time is per second of sound.
-Case patchCase(const std::string& name, const std::string& patch, bool toFile,
-               const std::string& output)
+// Plays of a patch by a hostrun for seconds (0: it is only built, its sounds
+// loaded); the time is per play. peakKiB holds the largest resident size a play
+// reached.
+Case patchCase(const std::string& name, const std::string& hostrun, const std::string& patch,
+               int seconds, bool toFile, const std::string& output,
+               std::shared_ptr<std::vector<double>> peakKiB)
 {
     Case c;
-    c.name = name + (toFile ? ", to a file" : ", no file");
+    c.name = name;
     c.run = [=](long count)
     {
-        std::vector<std::string> args = {VINDRASOL_HOSTRUN, patch, "-t", "30"};
+        std::vector<std::string> args = {hostrun,  patch, "-t", std::to_string(seconds),
+                                         "--seed", "1"};
         if (toFile)
             args.insert(args.end(), {"-o", output});
         std::vector<char*> argv;
@@ -70,30 +80,126 @@ Case patchCase(const std::string& name, const std::string& patch, bool toFile,
         posix_spawn_file_actions_init(&quiet);
         posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
-        double seconds = 0.0;
+        double elapsed = 0.0;
         for (long k = 0; k < count; ++k)
         {
             pid_t pid;
             const double start = now();
             int status = 0;
+            struct rusage usage = {};
             if (posix_spawn(&pid, argv[0], &quiet, nullptr, argv.data(), environ) != 0 ||
-                waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+                wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) ||
+                WEXITSTATUS(status) != 0)
             {
-                std::fprintf(stderr, "bench: hostrun failed\n");
+                std::fprintf(stderr, "bench: %s failed\n", hostrun.c_str());
                 posix_spawn_file_actions_destroy(&quiet);
                 return Timed{0.0, 0.0};
             }
-            seconds += now() - start;
+            elapsed += now() - start;
+            peakKiB->push_back(static_cast<double>(usage.ru_maxrss));
         }
         posix_spawn_file_actions_destroy(&quiet);
-        return Timed{seconds, double(count) * kDemoSeconds};
+        return Timed{elapsed, double(count)};
     };
     return c;
 }
 
+// a / b repetition by repetition.
+std::vector<double> ratios(const Case& a, const Case& b)
+{
+    std::vector<double> r;
+    for (size_t k = 0; k < a.perUnit.size() && k < b.perUnit.size(); ++k)
+        r.push_back(a.perUnit[k] / b.perUnit[k]);
+    return r;
+}
+
+// What a string at level 0 costs beside a sounding one: a vd~ with one string
+// sounding, the same with four more at level 0, and with all five sounding.
+void silentStringBench(Summary& summary)
+{
+    std::vector<t_object*> drones;
+    for (int kind = 0; kind < 3; ++kind)
+    {
+        t_object* vd = host::new_object("vd~");
+        if (!vd)
+            return;
+        for (int j = 0; j < 4; ++j)
+            host::probe_outlet(vd, j);
+        for (int k = 0; k < 5; ++k)
+        {
+            send(vd,
+                 "sffs " + std::to_string(k) + (k == 4 ? " ::tampura_low" : " ::tampura_middle"));
+            send(vd, "nlfs " + std::to_string(k) + " 400");
+            send(vd, "oofs " + std::to_string(k) + (k == 0 || kind > 0 ? " 1" : " 0"));
+            if (kind == 1 && k > 0)
+                send(vd, "ffs " + std::to_string(k) + " 0");
+        }
+        send(vd, "opt 2");
+        send(vd, "ncfg 13");
+        send(vd, "q 2");
+        drones.push_back(vd);
+    }
+    host::dsp_start(kRate, kVector);
+    for (int i = 0; i < 2 * 44100 / kVector; ++i)
+        host::dsp_tick();
+    std::vector<Case> cases = {hostCase("one", drones[0], drones),
+                               hostCase("one, four at 0", drones[1], drones),
+                               hostCase("five", drones[2], drones)};
+    interleave({&cases[0], &cases[1], &cases[2]}, 11, 0.01);
+    host::dsp_stop();
+    std::vector<double> share;
+    for (size_t r = 0; r < cases[0].perUnit.size(); ++r)
+    {
+        const double one = cases[0].perUnit[r];
+        share.push_back((cases[1].perUnit[r] - one) / (cases[2].perUnit[r] - one));
+    }
+    std::printf("\nvd~ q2, stereo: strings sounding or at level 0, ms per second of sound\n");
+    for (const Case& c : cases)
+        std::printf("%-16s %8.3f\n", c.name.c_str(), c.median() * 1e3);
+    summary.atMost("a string at level 0, its cost over a sounding one's", share, 0.1, "x");
+    for (t_object* vd : drones)
+        host::free_object(vd);
+}
+
 } // namespace
 
-void realtimeBench(Summary& summary)
+void memoryBench(Summary& summary, const std::string& base)
+{
+    // A child's peak resident size counts its parent's at the spawn (the child runs in
+    // the parent's memory until it executes hostrun): measured first, while this
+    // program is small.
+    char folder[] = "/tmp/vindrasol-bench-XXXXXX";
+    if (!mkdtemp(folder))
+        return;
+    const std::string output = std::string(folder) + "/demo.wav";
+    const std::string baseHostrun = base.empty() ? "" : base + "/host/runner/hostrun";
+    const bool withBase = !base.empty() && access(baseHostrun.c_str(), X_OK) == 0;
+    auto peak = std::make_shared<std::vector<double>>();
+    auto basePeak = std::make_shared<std::vector<double>>();
+    const int s = static_cast<int>(kDemoSeconds);
+    Case demo = patchCase("demo", VINDRASOL_HOSTRUN, VINDRASOL_DEMO_PATCH, s, true, output, peak);
+    Case atBase = patchCase("base", baseHostrun, VINDRASOL_DEMO_PATCH, s, true, output, basePeak);
+    for (int k = 0; k < 3; ++k)
+    {
+        demo.run(1);
+        if (withBase)
+            atBase.run(1);
+    }
+    unlink(output.c_str());
+    rmdir(folder);
+    struct rusage self = {};
+    getrusage(RUSAGE_SELF, &self);
+    std::printf("\nthe demo to a file, peak resident size: %.1f MiB", median(*peak) / 1024.0);
+    if (withBase)
+        std::printf(", at the base %.1f MiB", median(*basePeak) / 1024.0);
+    std::printf(" (this program %.1f MiB)\n", self.ru_maxrss / 1024.0);
+    summary.atMost("the demo's peak memory, to a file", median(*peak) / 1024.0, 45, "MiB");
+    if (withBase)
+        summary.note("the demo's peak memory at the base, to a file", median(*basePeak) / 1024.0,
+                     "MiB");
+}
+
+void realtimeBench(Summary& summary, const std::string& base)
 {
     host::set_console_echo({});
     host::add_bundle_path(VINDRASOL_BUNDLES_DIR);
@@ -144,31 +250,65 @@ void realtimeBench(Summary& summary)
     host::free_object(vd);
     host::free_object(vds);
 
+    silentStringBench(summary);
+
     char folder[] = "/tmp/vindrasol-bench-XXXXXX";
     if (!mkdtemp(folder))
         return;
     const std::string output = std::string(folder) + "/demo.wav";
+    const int s = static_cast<int>(kDemoSeconds);
+
+    auto unused = std::make_shared<std::vector<double>>();
     // The drone ensemble alone, and the whole demo with its tabla, metronome, mixer
-    // and panner.
-    std::vector<Case> demo = {patchCase("drones", VINDRASOL_ENSEMBLE_PATCH, false, output),
-                              patchCase("drones", VINDRASOL_ENSEMBLE_PATCH, true, output),
-                              patchCase("demo", VINDRASOL_DEMO_PATCH, false, output),
-                              patchCase("demo", VINDRASOL_DEMO_PATCH, true, output)};
-    interleave({&demo[0], &demo[1], &demo[2], &demo[3]}, 7, 0.0);
+    // and panner: built only, played, and played to a file.
+    std::vector<Case> demo = {patchCase("drones, no file", VINDRASOL_HOSTRUN,
+                                        VINDRASOL_ENSEMBLE_PATCH, s, false, output, unused),
+                              patchCase("drones, to a file", VINDRASOL_HOSTRUN,
+                                        VINDRASOL_ENSEMBLE_PATCH, s, true, output, unused),
+                              patchCase("demo, loading only", VINDRASOL_HOSTRUN,
+                                        VINDRASOL_DEMO_PATCH, 0, false, output, unused),
+                              patchCase("demo, no file", VINDRASOL_HOSTRUN, VINDRASOL_DEMO_PATCH, s,
+                                        false, output, unused),
+                              patchCase("demo, to a file", VINDRASOL_HOSTRUN, VINDRASOL_DEMO_PATCH,
+                                        s, true, output, unused)};
+    const std::string baseHostrun = base.empty() ? "" : base + "/host/runner/hostrun";
+    const bool withBase = !base.empty() && access(baseHostrun.c_str(), X_OK) == 0;
+    if (!base.empty() && !withBase)
+        std::fprintf(stderr, "bench: no hostrun in the base build %s\n", base.c_str());
+    if (withBase)
+        demo.push_back(patchCase("demo at the base, to a file", baseHostrun, VINDRASOL_DEMO_PATCH,
+                                 s, true, output, unused));
+    std::vector<Case*> group;
+    for (Case& c : demo)
+        group.push_back(&c);
+    interleave(group, 7, 0.0);
     unlink(output.c_str());
     rmdir(folder);
     std::printf("\npatches, %.0f s played by hostrun from start to end\n", kDemoSeconds);
     for (const Case& c : demo)
-        std::printf("%-20s %8.1f ms %8.0f x real time\n", c.name.c_str(),
-                    c.median() * kDemoSeconds * 1e3, 1.0 / c.median());
+        std::printf("%-28s %8.1f ms %8.0f x real time\n", c.name.c_str(), c.median() * 1e3,
+                    kDemoSeconds / c.median());
+    const double load = demo[2].median(), play = demo[3].median(), write = demo[4].median();
+    std::printf("the demo: loading %.1f ms, rendering %.1f ms, writing %.1f ms\n", load * 1e3,
+                (play - load) * 1e3, (write - play) * 1e3);
     summary.note("the drone ensemble without an output file, times real time",
-                 1.0 / demo[0].median(), "x");
-    summary.note("the drone ensemble with an output file, times real time", 1.0 / demo[1].median(),
-                 "x");
-    summary.atLeast("the demo without an output file, times real time", 1.0 / demo[2].median(), 450,
+                 kDemoSeconds / demo[0].median(), "x");
+    summary.note("the drone ensemble with an output file, times real time",
+                 kDemoSeconds / demo[1].median(), "x");
+    summary.atLeast("the demo without an output file, times real time", kDemoSeconds / play, 450,
                     "x");
-    summary.atLeast("the demo with an output file, times real time", 1.0 / demo[3].median(), 350,
+    summary.atLeast("the demo with an output file, times real time", kDemoSeconds / write, 350,
                     "x");
+    summary.note("the demo's loading (hostrun -t 0)", load * 1e3, "ms");
+    summary.note("the demo's rendering (no file less loading)", (play - load) * 1e3, "ms");
+    summary.note("the demo's writing (to a file less no file)", (write - play) * 1e3, "ms");
+    if (withBase)
+        summary.atLeast("the demo to a file, times faster than at the base",
+                        ratios(demo[5], demo[4]), 1.3, "x");
+    else
+    {
+        std::printf("no base build given: bench/against-base builds one and compares\n");
+    }
 }
 
 } // namespace bench

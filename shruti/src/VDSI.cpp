@@ -93,21 +93,24 @@ float VDSI::mixStrings(float* out1, float* out2, int n)
 
     const short length = static_cast<short>(n);
     bool mixed = false;
-    for (ShrutiString& s : g.strings)
+    auto weightOf = [&g](const ShrutiString& s)
+    {
+        float w = s.level;
+        if (g.generalFaderEnabled)
+            w = w * g.generalLevel;
+        return w;
+    };
+    auto mix = [&](ShrutiString& s)
     {
         StringPlayer& p = s.player;
-        if (!s.on || !hasLoadedSound(p) || p.state != 1)
-            continue;
         float* left = mixed ? g.mixBuffers[0] : out1;
         float* right = mixed ? g.mixBuffers[1] : out2;
         const bool stereoWanted = p.buffer->channels >= 2 && !p.monoOnly;
         const short r = p.render(stereoWanted, left, right, length);
         if (r != 1 && r != 2)
-            continue;
+            return;
         p.applyRetriggerAndGain(r, left, right, length);
-        float w = s.level;
-        if (g.generalFaderEnabled)
-            w = w * g.generalLevel;
+        const float w = weightOf(s);
 
         // The layout follows what was rendered, not the sound's channel count.
         if (!mixed)
@@ -125,6 +128,32 @@ float VDSI::mixStrings(float* out1, float* out2, int n)
                 platform::vsma(r == 2 ? right : left, w, out2, out2, n);
         }
         mixed = true;
+    };
+
+    ShrutiString* silent[ShrutiGenerator::kStrings];
+    int silentCount = 0;
+    for (ShrutiString& s : g.strings)
+    {
+        StringPlayer& p = s.player;
+        if (!s.on || !hasLoadedSound(p) || p.state != 1)
+            continue;
+        if (p.mixesOnlyZerosAt(weightOf(s)))
+            silent[silentCount++] = &s;
+        else
+            mix(s);
+    }
+    // A string that adds only zeros changes the mix only where it holds -0.0, or when
+    // nothing else was mixed; then it is mixed after the others, which gives the bits
+    // that mixing it in turn gives.
+    const bool settled = mixed && StringPlayer::settlesZeros(out1, n) &&
+                         (!anyStereo || StringPlayer::settlesZeros(out2, n));
+    for (int k = 0; k < silentCount; ++k)
+    {
+        StringPlayer& p = silent[k]->player;
+        if (settled)
+            p.skip(p.buffer->channels >= 2 && !p.monoOnly, length);
+        else
+            mix(*silent[k]);
     }
     if (!mixed)
         return kNothingMixed;

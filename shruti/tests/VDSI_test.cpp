@@ -1,13 +1,20 @@
 #include <gtest/gtest.h>
+#include <testsupport/Buffers.h>
 #include <testsupport/SoundFiles.h>
 #include <testsupport/TempFolder.h>
 
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "host/runtime.h"
 #include "shruti/ShrutiGenerator.h"
 #include "shruti/VDSI.h"
+#include "toolkit/BufferAudio.h"
 
 namespace
 {
@@ -107,3 +114,80 @@ TEST_F(VDSITest, ASoundOfFourChannelsPlaysItsFirstTwo)
 }
 
 } // namespace
+
+// A string at level 0 skips its kernel only where the mix and the status come out
+// bit for bit as rendering it would (see the drone's own test of the rule).
+TEST(VDSISilentStrings, MixBitForBitAsRendered)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    auto wave = [](int c, int f) { return static_cast<float>(std::sin(0.01 * f + c)) * 0.5f; };
+    struct String
+    {
+        float level;
+        float rate;
+        int channels;
+        std::function<float(int, int)> sample;
+    };
+    struct Case
+    {
+        const char* what;
+        float general;
+        std::vector<String> strings;
+    } cases[] = {
+        {"a string at 0 beside two sounding",
+         1.0f,
+         {{0.5f, 40000.0f, 2, wave}, {0.0f, 47000.0f, 1, wave}, {0.7f, 44100.0f, 1, wave}}},
+        {"the only sounding string mixes -0.0",
+         1.0f,
+         {{0.0f, 40000.0f, 1, wave}, {0.5f, 44100.0f, 1, [](int, int) { return -0.0f; }}}},
+        {"the general level at 0", 0.0f, {{0.5f, 40000.0f, 2, wave}, {0.7f, 47000.0f, 1, wave}}},
+        {"a level-0 sound with a NaN",
+         1.0f,
+         {{0.5f, 40000.0f, 1, wave},
+          {0.0f, 47000.0f, 2, [&](int c, int f) { return f == 300 ? nan : wave(c, f); }}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<float> rendered[2];
+        for (int skipping = 0; skipping <= 1; ++skipping)
+        {
+            host::set_console_echo({});
+            StringPlayer::allowSkipping(skipping == 1);
+            VDSI engine;
+            engine.startSignals(44100.0f, kVector);
+            std::vector<std::unique_ptr<BufferAudio>> sounds;
+            ShrutiGenerator& g = *engine.generator;
+            g.setGeneralFader(c.general);
+            for (size_t k = 0; k < c.strings.size(); ++k)
+            {
+                const String& s = c.strings[k];
+                sounds.push_back(testsupport::makeBuffer(700, s.channels, s.sample, s.rate));
+                StringPlayer& p = g.strings[k].player;
+                p.buffer = sounds.back().get();
+                p.setRegionEnd(700);
+                p.setRegionStart(0);
+                p.loop = k == 0;
+                p.loopCount = 3;
+                p.trigger(0);
+                g.setOn(static_cast<long>(k), true);
+                g.setFader(static_cast<long>(k), s.level);
+            }
+            std::vector<float> l(kVector), r(kVector), status(kVector);
+            float* signals[3] = {l.data(), r.data(), status.data()};
+            for (int v = 0; v < 200; ++v)
+            {
+                engine.performVector(false, signals);
+                for (const auto* o : {&l, &r, &status})
+                    rendered[skipping].insert(rendered[skipping].end(), o->begin(), o->end());
+                for (const ShrutiString& s : g.strings)
+                    rendered[skipping].push_back(static_cast<float>(s.player.position.load()));
+            }
+        }
+        StringPlayer::allowSkipping(true);
+        ASSERT_EQ(rendered[0].size(), rendered[1].size());
+        EXPECT_EQ(
+            std::memcmp(rendered[0].data(), rendered[1].data(), rendered[0].size() * sizeof(float)),
+            0);
+    }
+}

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "toolkit/BufferAudio.h"
+#include "toolkit/SharedSounds.h"
 
 RetiredSounds::~RetiredSounds()
 {
     for (auto& w : waiting_)
-        delete w.first;
+        SharedSounds::giveBack(w.first);
 }
 
 void RetiredSounds::retire(BufferAudio* buffer)
@@ -20,7 +20,7 @@ void RetiredSounds::retire(BufferAudio* buffer)
     std::atomic_thread_fence(std::memory_order_seq_cst);
     const uint64_t now = vectors_;
     if (now % 2 == 0)
-        delete buffer;
+        SharedSounds::giveBack(buffer);
     else
         waiting_.emplace_back(buffer, now);
 }
@@ -32,6 +32,6 @@ void RetiredSounds::collect()
                                 [now](const std::pair<BufferAudio*, uint64_t>& w)
                                 { return w.second == now; });
     for (auto it = ended; it != waiting_.end(); ++it)
-        delete it->first;
+        SharedSounds::giveBack(it->first);
     waiting_.erase(ended, waiting_.end());
 }

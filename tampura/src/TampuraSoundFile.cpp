@@ -1,8 +1,7 @@
 #include "tampura/TampuraSoundFile.h"
 
 #include "host/console.h"
-#include "toolkit/AudioResource.h"
-#include "toolkit/BufferAudio.h"
+#include "toolkit/SharedSounds.h"
 
 TampuraSoundFile::TampuraSoundFile(const char* name)
     : NamedObj(name), buffer(nullptr), loadTried(false), refCount(0)
@@ -11,7 +10,7 @@ TampuraSoundFile::TampuraSoundFile(const char* name)
 
 TampuraSoundFile::~TampuraSoundFile()
 {
-    delete buffer;
+    SharedSounds::giveBack(buffer);
 }
 
 bool TampuraSoundFile::load()
@@ -20,10 +19,8 @@ bool TampuraSoundFile::load()
     {
         if (name != nullptr && name[0] != '\0')
         {
-            AudioResource resource(name);
-            if (resource.loaded)
-                buffer = resource.buffer;
-            else
+            buffer = SharedSounds::take(name);
+            if (buffer == nullptr)
                 error("TampuraSoundFile resource \"%s\" not found", name);
         }
         loadTried = true;

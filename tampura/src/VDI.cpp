@@ -112,22 +112,24 @@ bool VDI::mixStrings(Layout layout, float* accL, float* accR)
     const short frames = static_cast<short>(n);
     const float general = g->generalLevel;
     bool mixed = false;
-    for (TampuraString& s : g->strings)
+    auto weightOf = [&](const TampuraString& s)
     {
-        StringPlayer& p = s.player;
-        if (!s.on || !hasSound(s) || p.state != 1)
-            continue;
-        float* left = mixed ? g->mixBuffers[0] : accL;
-        float* right = mixed ? g->mixBuffers[1] : accR;
-        const bool stereoSound = layout == Stereo && p.buffer.load()->channels >= 2;
-        const short r = stereoSound ? p.render(!p.monoOnly, left, right, frames)
-                                    : p.render(false, left, nullptr, frames);
-        if (r == 0)
-            continue;
-        p.applyRetriggerAndGain(r, left, right, frames);
         float w = s.level;
         if (g->generalFaderEnabled)
             w = w * general;
+        return w;
+    };
+    auto mix = [&](TampuraString& s, bool stereoSound)
+    {
+        StringPlayer& p = s.player;
+        float* left = mixed ? g->mixBuffers[0] : accL;
+        float* right = mixed ? g->mixBuffers[1] : accR;
+        const short r = stereoSound ? p.render(!p.monoOnly, left, right, frames)
+                                    : p.render(false, left, nullptr, frames);
+        if (r == 0)
+            return;
+        p.applyRetriggerAndGain(r, left, right, frames);
+        const float w = weightOf(s);
 
         if (!mixed)
         {
@@ -147,6 +149,33 @@ bool VDI::mixStrings(Layout layout, float* accL, float* accR)
                 platform::vsma(g->mixBuffers[r == 2 ? 1 : 0], w, accR, accR, n);
         }
         mixed = true;
+    };
+
+    TampuraString* silent[TampuraGenerator::kStrings];
+    int silentCount = 0;
+    for (TampuraString& s : g->strings)
+    {
+        StringPlayer& p = s.player;
+        if (!s.on || !hasSound(s) || p.state != 1)
+            continue;
+        if (p.mixesOnlyZerosAt(weightOf(s)))
+            silent[silentCount++] = &s;
+        else
+            mix(s, layout == Stereo && p.buffer.load()->channels >= 2);
+    }
+    // A string that adds only zeros changes the mix only where it holds -0.0, or when
+    // nothing else was mixed; then it is mixed after the others, which gives the bits
+    // that mixing it in turn gives.
+    const bool settled = mixed && StringPlayer::settlesZeros(accL, n) &&
+                         (layout != Stereo || StringPlayer::settlesZeros(accR, n));
+    for (int k = 0; k < silentCount; ++k)
+    {
+        StringPlayer& p = silent[k]->player;
+        const bool stereoSound = layout == Stereo && p.buffer.load()->channels >= 2;
+        if (settled)
+            p.skip(stereoSound && !p.monoOnly, frames);
+        else
+            mix(*silent[k], stereoSound);
     }
     return mixed;
 }

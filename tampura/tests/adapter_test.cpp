@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 #include <testsupport/Buffers.h>
 
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -232,4 +236,133 @@ TEST_F(Adapter, VectorSizeAndRateRestartTheCycle)
     EXPECT_EQ(g.sequencer->sampleRate, 48000);
     EXPECT_EQ(g.sequencer->position, 0);
     EXPECT_EQ(g.sequencer->cycleLength, 48000);
+}
+
+namespace
+{
+
+// One vd~ set up by a case, rendered vector after vector.
+struct Drone
+{
+    VDI v;
+    std::vector<std::unique_ptr<BufferAudio>> sounds;
+    std::vector<float> out[4];
+
+    std::vector<float> vector()
+    {
+        for (auto& o : out)
+            o.assign(kN, 9.0f);
+        float* signals[4] = {out[0].data(), out[1].data(), out[2].data(), out[3].data()};
+        ++v.blockCounter;
+        v.process(signals);
+        std::vector<float> all;
+        for (auto& o : out)
+            all.insert(all.end(), o.begin(), o.end());
+        for (const TampuraString& s : v.generator->strings)
+            all.push_back(static_cast<float>(s.player.position.load()));
+        return all;
+    }
+};
+
+bool sameBits(const std::vector<float>& a, const std::vector<float>& b)
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+}
+
+} // namespace
+
+// A string at level 0 skips its kernel only where the mix comes out bit for bit as
+// rendering it would: beside a mix of -0.0, alone, or over a sound that holds
+// infinities or NaN, it is rendered.
+TEST(SilentStrings, MixBitForBitAsRendered)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct String
+    {
+        float level;
+        float rate; // 44100 plays at the unity increment
+        int channels;
+        std::function<float(int, int)> sample;
+    };
+    auto wave = [](int c, int f) { return static_cast<float>(std::sin(0.01 * f + c)) * 0.5f; };
+    auto negativeZero = [](int, int) { return -0.0f; };
+    auto withAt = [&](float odd)
+    { return [=](int c, int f) { return f == 300 ? odd : wave(c, f); }; };
+    struct Case
+    {
+        const char* what;
+        int mode;
+        float general;
+        std::vector<String> strings;
+    } cases[] = {
+        {"two strings at 0 beside two sounding",
+         2,
+         1.0f,
+         {{0.5f, 40000.0f, 1, wave},
+          {0.0f, 47000.0f, 1, wave},
+          {0.7f, 44100.0f, 1, wave},
+          {0.0f, 30000.0f, 1, wave}}},
+        {"stereo and mono sounds, four outlets",
+         0,
+         1.0f,
+         {{0.0f, 40000.0f, 2, wave}, {0.5f, 47000.0f, 1, wave}, {0.0f, 44100.0f, 2, wave}}},
+        {"stereo pair",
+         2,
+         1.0f,
+         {{0.0f, 40000.0f, 2, wave}, {0.5f, 47000.0f, 1, wave}, {-0.0f, 44100.0f, 1, wave}}},
+        {"the only sounding string mixes -0.0",
+         2,
+         1.0f,
+         {{0.0f, 40000.0f, 1, wave}, {0.5f, 44100.0f, 1, negativeZero}}},
+        {"the general level at 0: nothing else to mix",
+         2,
+         0.0f,
+         {{0.5f, 40000.0f, 1, wave}, {0.7f, 47000.0f, 2, wave}}},
+        {"a level-0 sound with an infinity",
+         2,
+         1.0f,
+         {{0.5f, 40000.0f, 1, wave}, {0.0f, 47000.0f, 1, withAt(inf)}}},
+        {"a level-0 sound with a NaN",
+         0,
+         1.0f,
+         {{0.0f, 44100.0f, 1, withAt(nan)}, {0.5f, 47000.0f, 1, wave}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<std::vector<float>> rendered[2];
+        for (int skipping = 0; skipping <= 1; ++skipping)
+        {
+            host::set_console_echo({});
+            StringPlayer::allowSkipping(skipping == 1);
+            Drone d;
+            d.v.setSampleRate(44100.0f);
+            d.v.setVectorSize(kN);
+            d.v.outputMode = static_cast<int16_t>(c.mode);
+            TampuraGenerator& g = *d.v.generator;
+            g.setGeneralFader(c.general);
+            for (size_t k = 0; k < c.strings.size(); ++k)
+            {
+                const String& s = c.strings[k];
+                d.sounds.push_back(makeBuffer(2000, s.channels, s.sample, s.rate));
+                TampuraString& string = g.strings[k];
+                string.player.buffer = d.sounds.back().get();
+                string.player.setRegionEnd(2000);
+                string.player.setRegionStart(0);
+                string.player.loop = k % 2 == 0;
+                string.player.loopCount = 3;
+                g.setOn(static_cast<long>(k), true);
+                g.setFader(static_cast<long>(k), s.level);
+                // Plucks every 20 ms: restarts while playing, and after a stop.
+                g.setNoteLength(static_cast<long>(k), 20);
+            }
+            d.v.prepare();
+            for (int v = 0; v < 200; ++v)
+                rendered[skipping].push_back(d.vector());
+        }
+        StringPlayer::allowSkipping(true);
+        for (int v = 0; v < 200; ++v)
+            ASSERT_TRUE(sameBits(rendered[0][v], rendered[1][v])) << "vector " << v;
+    }
 }

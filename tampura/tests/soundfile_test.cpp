@@ -11,6 +11,7 @@
 #include "tampura/TampuraGenerator.h"
 #include "tampura/TampuraSoundFile.h"
 #include "toolkit/BufferAudio.h"
+#include "toolkit/SharedSounds.h"
 
 using namespace testsupport;
 
@@ -215,4 +216,31 @@ TEST(RetiredSounds, SamplesWaitForTheVectorUnderWay)
 
     retired.retire(new BufferAudio("at the end", nullptr));
     EXPECT_EQ(retired.waiting(), 1u) << "and freed when the list itself goes";
+}
+
+// Generators of one module that select the same file play one copy of it; a swap
+// gives the copy back only once the generator's vector under way has ended, and
+// the last holder's swap frees it.
+TEST_F(Files, GeneratorsShareOneCopyUntilTheLastLetsItGo)
+{
+    TampuraGenerator other{0, true, 1010};
+    ASSERT_TRUE(g.selectFile(0, a.c_str()));
+    ASSERT_TRUE(other.selectFile(2, a.c_str()));
+    BufferAudio* shared = g.strings[0].player.buffer;
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(other.strings[2].player.buffer, shared);
+    EXPECT_EQ(SharedSounds::holds(shared), 2);
+
+    other.retiredSounds.vectorStarts();
+    ASSERT_TRUE(other.selectFile(2, b.c_str()));
+    EXPECT_EQ(SharedSounds::holds(shared), 2) << "the other's vector may still read it";
+    other.retiredSounds.vectorEnds();
+    other.retiredSounds.collect();
+    EXPECT_EQ(SharedSounds::holds(shared), 1);
+    EXPECT_EQ(shared->data[0], 0.5f) << "still whole for the generator that plays it";
+
+    ASSERT_TRUE(g.selectFile(0, b.c_str()));
+    EXPECT_EQ(SharedSounds::holds(shared), 0);
+    EXPECT_EQ(g.strings[0].player.buffer, other.strings[2].player.buffer);
+    EXPECT_TRUE(errorLines().empty());
 }

@@ -192,6 +192,7 @@ bool AUDIOReader::readAllSamples(BufferAudio* b)
     uint32_t count = static_cast<uint32_t>(b->sampleCount);
     if (!readSamples(&count, b->mono, b->right))
         return false;
+    b->measurePeak();
     b->loaded = true;
     return true;
 }

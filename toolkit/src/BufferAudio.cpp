@@ -1,5 +1,7 @@
 #include "toolkit/BufferAudio.h"
 
+#include <cfloat>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -38,7 +40,7 @@ float* allocateSamples(size_t count)
 BufferAudio::BufferAudio(const char* name_, const char* path_)
     : name(copyText(name_)), path(copyText(path_)), sampleRate(0.0f), channels(0), frames(0),
       capacity(0), sampleCount(0), data(nullptr), mono(nullptr), left(nullptr), right(nullptr),
-      loaded(false), sizeRefused_(false)
+      loaded(false), peak(HUGE_VALF), sizeRefused_(false)
 {
 }
 
@@ -54,6 +56,27 @@ void BufferAudio::releaseSamples()
     free(data);
     data = mono = left = right = nullptr;
     loaded = false;
+    peak = HUGE_VALF;
+}
+
+void BufferAudio::measurePeak()
+{
+    float largest = 0.0f;
+    bool finite = data != nullptr;
+    // The readers fill channels 0 and 1 only, and the players read no others.
+    const int32_t filled = channels < 2 ? channels : 2;
+    for (int32_t c = 0; c < filled; ++c)
+    {
+        const float* s = data + static_cast<size_t>(c) * capacity;
+        for (int32_t k = 0; k < frames; ++k)
+        {
+            const float a = std::fabs(s[k]);
+            largest = a > largest ? a : largest;
+            // NaN fails this too.
+            finite = finite & (a <= FLT_MAX);
+        }
+    }
+    peak = finite ? largest : HUGE_VALF;
 }
 
 void BufferAudio::setSize(int64_t channels_, int64_t frames_)

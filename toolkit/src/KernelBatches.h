@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "toolkit/InterpolationKernels.h"
 
@@ -55,6 +56,64 @@ struct Cursor
         return true;
     }
 };
+
+// How many of up to most steps of the cursor provably add the same amount d, each
+// (0 where it cannot tell). Within a binade [2^(e-1), 2^e) the doubles are the
+// multiples of u = 2^(e-53), and position + increment, with its sum below 2^e,
+// rounds to position + d, d the increment rounded to a multiple of u (unless it lies
+// half way: then the rounding follows the position's last bit). So the k-th such step
+// ends at position + k x d, exactly, while each stays below the loop end and a unit
+// short of 2^e.
+inline int equalStepsAhead(const Cursor& c, int most, double& d)
+{
+    const double p = c.position;
+    if (!(p >= 1.0) || most <= 0)
+        return 0;
+    // p's binade from its exponent bits: u, 1 / u and 2^e as doubles of one bit.
+    uint64_t bits;
+    std::memcpy(&bits, &p, sizeof bits);
+    const uint64_t biased = bits >> 52; // 1023 .. 2046 for a finite p >= 1
+    if (biased > 2046)
+        return 0;
+    auto power = [](uint64_t exponentBits)
+    {
+        double v;
+        exponentBits <<= 52;
+        std::memcpy(&v, &exponentBits, sizeof v);
+        return v;
+    };
+    const double u = power(biased - 52);
+    const double q = c.increment * power(2098 - biased); // exact: the inverse of u
+    if (!(q < 0x1p53))
+        return 0; // a step past the binade
+    const double whole = static_cast<double>(static_cast<int64_t>(q));
+    const double part = q - whole; // exact
+    if (part == 0.5)
+        return 0;
+    d = (part < 0.5 ? whole : whole + 1.0) * u;
+    if (d == 0.0)
+        return p < c.loopEnd ? most : 0; // the position never moves
+    const double limit = std::fmin(c.loopEnd, power(biased + 1) - u);
+    // Every p + k x d below limit is a multiple of u inside the binade, so exact, and
+    // so is each comparison.
+    double m = std::floor((limit - p) / d);
+    m = m > most ? most : (m > 0.0 ? m : 0.0);
+    while (m > 0.0 && !(p + m * d < limit))
+        m -= 1.0;
+    while (m < most && p + (m + 1.0) * d < limit)
+        m += 1.0;
+    return static_cast<int>(m);
+}
+
+// Takes up to most such steps at once; how many it took.
+inline int equalSteps(Cursor& c, int most)
+{
+    double d = 0.0;
+    const int m = equalStepsAhead(c, most, d);
+    if (m > 0)
+        c.position = c.position + m * d;
+    return m;
+}
 
 // Renders up to n samples of one or two channels (outR null for one) from the
 // cursor on; returns the samples written before the region ran out, n when it
@@ -142,22 +201,69 @@ int referenceFrames(Cursor& c, const Region& r, float* outL, float* outR, int n)
     return n;
 }
 
-// The positions of up to n samples of a vectorised render, taken
-// from the cursor one after the other; fewer when the region ran out.
-inline int takePositions(Cursor& c, double* x, int n)
+// The positions of a vectorised render, taken from the cursor one after the other;
+// a run of steps that add the same amount (equalStepsAhead) is written as
+// position + k x d, free of the chain of additions. finish leaves the cursor where
+// the steps taken have brought it.
+class Positions
 {
-    // A copy the stores to x cannot alias, so that it stays in registers.
-    Cursor local = c;
-    int k = 0;
-    for (; k < n; ++k)
+public:
+    explicit Positions(Cursor& c) : c_(c), local_(c) {}
+
+    // Up to n positions into x; fewer when the region ran out.
+    __attribute__((always_inline)) int take(double* x, int n)
     {
-        x[k] = local.position;
-        if (!local.advance())
-            break;
+        int k = 0;
+        while (k < n)
+        {
+            if (at_ == planned_)
+            {
+                local_.position = base_ + planned_ * d_;
+                base_ = local_.position;
+                at_ = planned_ = 0;
+                planned_ = equalStepsAhead(local_, kAhead, d_);
+                if (planned_ == 0)
+                {
+                    // One step by the recurrence: a wrap, a stop, a new binade.
+                    x[k] = local_.position;
+                    if (!local_.advance())
+                    {
+                        base_ = local_.position;
+                        return k;
+                    }
+                    base_ = local_.position;
+                    ++k;
+                    continue;
+                }
+            }
+            const int m = n - k < planned_ - at_ ? n - k : planned_ - at_;
+            // Locals the stores to x cannot alias.
+            const double base = base_, d = d_;
+            const int at = at_;
+            for (int j = 0; j < m; ++j)
+                x[k + j] = base + static_cast<double>(at + j) * d;
+            at_ += m;
+            k += m;
+        }
+        return k;
     }
-    c = local;
-    return k;
-}
+
+    void finish()
+    {
+        local_.position = base_ + at_ * d_;
+        c_ = local_;
+    }
+
+private:
+    static constexpr int kAhead = 1 << 20; // steps planned at once
+
+    Cursor& c_;
+    Cursor local_;
+    double base_ = local_.position; // the position before the run's first step
+    double d_ = 0.0;
+    int planned_ = 0; // steps of the run
+    int at_ = 0;      // steps of it taken
+};
 
 // The kernel at positions already taken from the cursor.
 template <class Kernel, bool Stereo>
@@ -187,12 +293,13 @@ __attribute__((always_inline)) inline int runSteps(Cursor& c, const Region& r, f
     constexpr int kRun = 128; // positions held at once
     const int32_t lastDirect = r.re - 1 - Kernel::kReach;
     alignas(32) double x[kRun];
+    Positions positions(c);
     int done = 0;
     while (done < n)
     {
         const int wanted = n - done < kRun ? n - done : kRun;
         const int first = wanted < Step::kFrames ? wanted : Step::kFrames;
-        int taken = takePositions(c, x, first);
+        int taken = positions.take(x, first);
         bool ended = taken < first;
         float* left = outL + done;
         float* right = Stereo ? outR + done : nullptr;
@@ -203,7 +310,7 @@ __attribute__((always_inline)) inline int runSteps(Cursor& c, const Region& r, f
             if (!ended && taken < wanted)
             {
                 const int more = wanted - taken < Step::kFrames ? wanted - taken : Step::kFrames;
-                const int got = takePositions(c, x + taken, more);
+                const int got = positions.take(x + taken, more);
                 ended = got < more;
                 taken += got;
             }
@@ -225,6 +332,7 @@ __attribute__((always_inline)) inline int runSteps(Cursor& c, const Region& r, f
         if (taken < wanted)
             break;
     }
+    positions.finish();
     return done;
 }
 

@@ -136,6 +136,7 @@ bool SPCMIReader::read(BufferAudio* b)
 
     fclose(file);
     file = nullptr;
+    b->measurePeak();
     b->loaded = true;
     return true;
 }

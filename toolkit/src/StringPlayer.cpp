@@ -1,5 +1,6 @@
 #include "toolkit/StringPlayer.h"
 
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -140,6 +141,77 @@ void blockCopy(StringPlayer* p, const Region& r, float* outL, float* outR, short
     }
     p->position = position;
     p->loopCount = loopCount;
+}
+
+// frameLoop's cursor without the kernel: the same steps, the same stop.
+void frameAdvance(StringPlayer* p, const Region& r, short n)
+{
+    kernels::Cursor c;
+    c.position = p->position;
+    c.increment = p->increment;
+    c.loopStart = r.rs;
+    c.loopEnd = r.re;
+    c.loop = p->loop;
+    c.loopCount = p->loopCount;
+    if (!(c.increment > 0.0) || !std::isfinite(c.increment))
+        return;
+    int k = 0;
+    while (k < n)
+    {
+        k += kernels::equalSteps(c, n - k);
+        if (k == n || !c.advance())
+            break;
+        ++k;
+    }
+    if (k < n)
+    {
+        c.position = c.loopStart;
+        p->state = 0;
+    }
+    p->position = c.position;
+    p->loopCount = c.loopCount;
+}
+
+// blockCopy without the copies.
+void blockAdvance(StringPlayer* p, const Region& r, short n)
+{
+    const bool loop = p->loop;
+    int32_t loopCount = p->loopCount;
+    int32_t i = static_cast<int32_t>(p->position.load());
+    double position;
+    int done = 0;
+    for (;;)
+    {
+        const int remaining = n - done;
+        const int32_t left = r.re - i;
+        if (remaining < left)
+        {
+            position = static_cast<double>(i) + remaining;
+            break;
+        }
+        done += left;
+        const bool again = loop && loopCount > 0 && --loopCount != 0;
+        if (done == n || !again)
+        {
+            if (!again)
+                p->state = 0;
+            position = r.rs;
+            break;
+        }
+        i = r.rs;
+    }
+    p->position = position;
+    p->loopCount = loopCount;
+}
+
+// The kernels' intermediate values stay within a few thousand times the largest
+// sample they read: below this, no interpolation of a sound, times its gain, overflows.
+const double kSkippablePeak = 1e30;
+
+std::atomic<bool>& skippingAllowed()
+{
+    static std::atomic<bool> allowed{true};
+    return allowed;
 }
 
 // A kernel's whole vector from the player alone, as the routines named for the
@@ -318,6 +390,69 @@ double StringPlayer::incrementOf(float sampleRate, double pitch, float rate)
         lastIncrement_ = static_cast<double>(sampleRate) * pitch / static_cast<double>(rate);
     }
     return lastIncrement_;
+}
+
+short StringPlayer::skip(bool stereoWanted, short n)
+{
+    // Every test and every step of render and applyRetriggerAndGain but the samples.
+    const BufferAudio* b = buffer;
+    if (!b || !b->loaded || state != 1)
+        return 0;
+    const int32_t c = b->channels;
+    const double inc = incrementOf(b->sampleRate, ratio, outputRate);
+    increment = inc;
+    if (!(inc > 0.0) || !std::isfinite(inc) || c < 1 || !b->data || n < 0)
+        return 0;
+    if (regionEnd > b->frames)
+        setRegionEnd(b->frames);
+    if (regionStart >= regionEnd)
+        return 0;
+
+    const bool stereo = stereoWanted && c >= 2;
+    Region r;
+    if (regionOf(*this, b, stereo, r))
+    {
+        if (inc == 1.0)
+            blockAdvance(this, r, n);
+        else
+            frameAdvance(this, r, n);
+    }
+    if (retriggerPending)
+    {
+        position = static_cast<double>(retriggerPosition);
+        retriggerPending = false;
+    }
+    return stereo ? 2 : 1;
+}
+
+bool StringPlayer::mixesOnlyZerosAt(float weight) const
+{
+    if (weight != 0.0f || !skippingAllowed().load(std::memory_order_relaxed))
+        return false;
+    const BufferAudio* b = buffer;
+    if (b == nullptr)
+        return false;
+    // A NaN or infinite gain fails here: 0 x inf is NaN.
+    const double peak = b->peak;
+    return peak <= kSkippablePeak && peak * std::fabs(static_cast<double>(gain)) <= kSkippablePeak;
+}
+
+bool StringPlayer::settlesZeros(const float* mix, long n)
+{
+    // -0.0 is the only float whose bits are 0x80000000.
+    uint32_t negativeZeros = 0;
+    for (long k = 0; k < n; ++k)
+    {
+        uint32_t bits;
+        std::memcpy(&bits, mix + k, sizeof bits);
+        negativeZeros |= bits == 0x80000000u;
+    }
+    return negativeZeros == 0;
+}
+
+void StringPlayer::allowSkipping(bool allowed)
+{
+    skippingAllowed().store(allowed, std::memory_order_relaxed);
 }
 
 void StringPlayer::applyRetriggerAndGain(short result, float* outL, float* outR, short n)

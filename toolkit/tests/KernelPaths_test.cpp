@@ -152,6 +152,64 @@ std::string caseName(const testing::TestParamInfo<Case>& info)
 
 INSTANTIATE_TEST_SUITE_P(Table, KernelPaths, testing::ValuesIn(allCases()), caseName);
 
+// The batched paths write runs of positions that step by the same amount at once;
+// over a long sound the positions cross many binades, where that amount changes, and
+// an increment half a unit past a representable step rounds one way or the other
+// with the position's last bit.
+TEST(KernelPaths, KeepThePositionsOfTheRecurrenceOverLongRegions)
+{
+    const int frames = 20000;
+    auto sound = std::make_unique<BufferAudio>("noise", nullptr);
+    sound->sampleRate = 1.0f; // played at 1 Hz: the increment is the ratio
+    sound->setSize(2, frames);
+    sound->allocate();
+    uint32_t seed = 99;
+    for (int k = 0; k < 2 * frames; ++k)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        sound->data[k] = float(int32_t(seed)) * 0x1p-31f;
+    }
+    sound->loaded = true;
+    for (double increment :
+         {0.5 + 0x1p-53, 0.75 + 0x1p-52 + 0x1p-54, 1.0 / 3.0, 2.9 + 0x1p-50, 0x1p-60})
+        for (int quality = 0; quality <= 2; ++quality)
+            for (KernelPath path : {KernelPath::SSE2, KernelPath::AVX2})
+            {
+                if (!kernelPathAvailable(path))
+                    continue;
+                SCOPED_TRACE(std::string(kernelPathName(path)) + " q" + std::to_string(quality) +
+                             " increment " + std::to_string(increment));
+                StringPlayer reference, batched;
+                for (StringPlayer* p : {&reference, &batched})
+                {
+                    p->buffer = sound.get();
+                    p->prepare(64, 1.0f);
+                    p->setRegionEnd(frames);
+                    p->setRegionStart(0);
+                    p->quality = static_cast<int16_t>(quality);
+                    p->ratio = increment;
+                    p->loop = true;
+                    p->loopCount = 3;
+                    p->trigger(0);
+                    p->position = 1.25;
+                }
+                std::vector<float> refL(512), refR(512), outL(512), outR(512);
+                for (int v = 0; v < 200; ++v)
+                {
+                    const short n = v % 2 ? 64 : 512;
+                    ASSERT_TRUE(setKernelPath(KernelPath::Reference));
+                    reference.render(true, refL.data(), refR.data(), n);
+                    ASSERT_TRUE(setKernelPath(path));
+                    batched.render(true, outL.data(), outR.data(), n);
+                    ASSERT_EQ(firstDifference(outL, refL), -1) << "vector " << v;
+                    ASSERT_EQ(firstDifference(outR, refR), -1) << "vector " << v;
+                    ASSERT_EQ(std::memcmp(&batched.position, &reference.position, sizeof(double)),
+                              0)
+                        << "vector " << v;
+                }
+            }
+}
+
 // Windows of frames, one per output sample, whose interpolated value at the
 // sample's fraction is 0 up to the rounding of the window's last frame: what is
 // written is the rounding error of the kernel's own arithmetic, so an operation

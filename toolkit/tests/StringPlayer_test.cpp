@@ -1,6 +1,7 @@
 #include "toolkit/StringPlayer.h"
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -654,6 +655,146 @@ TEST(StringPlayerRetrigger, AtTheEndOfTheRegionLeavesThePlayerStopped)
     EXPECT_EQ(p.position, 10.0);
     EXPECT_FLOAT_EQ(out[0], 97.0f * 7 / 8);
     EXPECT_EQ(out[4], 0.0f);
+}
+
+// ---- skipping ----
+
+// What skip must leave as render and applyRetriggerAndGain leave it.
+struct PlayerState
+{
+    double position, increment;
+    int32_t loopCount, state;
+    bool retriggerPending;
+    bool operator==(const PlayerState& o) const
+    {
+        return std::memcmp(&position, &o.position, sizeof position) == 0 &&
+               std::memcmp(&increment, &o.increment, sizeof increment) == 0 &&
+               loopCount == o.loopCount && state == o.state &&
+               retriggerPending == o.retriggerPending;
+    }
+};
+
+PlayerState stateOf(const StringPlayer& p)
+{
+    return {p.position, p.increment, p.loopCount, p.state, p.retriggerPending};
+}
+
+TEST(StringPlayerSkip, MovesEveryStateAsRenderingDoes)
+{
+    struct Case
+    {
+        const char* what;
+        float rate; // against 44100 Hz out
+        int quality, channels, frames, loopCount;
+        bool loop;
+        int regionStart, regionEnd; // the end 0 for the whole sound
+        int retriggerAt;            // the vector whose start asks for a restart; -1 none
+        double ratio = 0.0;         // set as the pitch ratio, at an output rate of 1 Hz
+    } cases[] = {
+        {"unity, loops three passes", kUnity, 1, 2, 150, 3, true, 0, 0, -1},
+        {"unity, plays once", kUnity, 1, 1, 150, 0, false, 0, 0, -1},
+        {"unity, a region inside the sound", kUnity, 1, 2, 300, 4, true, 40, 111, 2},
+        {"linear, three quarters, loops", kThreeQuarters, 0, 1, 97, 5, true, 0, 0, -1},
+        {"four-point, stops in a vector", 37000.0f, 1, 2, 200, 0, false, 0, 0, -1},
+        {"six-point, an increment past the region", 44100.0f * 7.3f, 2, 2, 50, 30, true, 3, 9, -1},
+        {"six-point, restarted while looping", kHalf, 2, 1, 120, 1 << 30, true, 0, 0, 3},
+        {"restarted on the vector it stops in", 51000.0f, 1, 1, 130, 0, false, 0, 0, 2},
+        // Sounds at 1 Hz played at 1 Hz: the increment is the ratio, bit for bit.
+        // Half a unit in the last place of [1, 2) past 0.5: the sums there round to
+        // even, one way and the other.
+        {"an increment on a rounding tie", 1.0f, 1, 1, 400, 3, true, 0, 0, -1, 0.5 + 0x1p-53},
+        {"an increment below the spacing of the positions", 1.0f, 1, 1, 50, 0, false, 0, 0, -1,
+         0x1p-60},
+        {"an increment of a few bits in a long loop", 1.0f, 0, 1, 5000, 9, true, 100, 4097, -1,
+         0.375},
+        {"an increment of many bits", 1.0f, 2, 2, 3000, 4, true, 0, 0, 5, 1.0 / 3.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        auto b = makeSound(c.frames, c.channels, c.rate, countUp);
+        StringPlayer rendered, skipped;
+        for (StringPlayer* p : {&rendered, &skipped})
+        {
+            start(*p, b.get(), c.quality);
+            p->setRegionEnd(c.regionEnd > 0 ? c.regionEnd : c.frames);
+            p->setRegionStart(c.regionStart);
+            p->loop = c.loop;
+            p->loopCount = c.loopCount;
+            p->position = static_cast<double>(c.regionStart) + 0.25;
+            if (c.ratio > 0.0)
+            {
+                p->prepare(64, 1.0f);
+                p->ratio = c.ratio;
+            }
+        }
+        std::vector<float> l(64), r(64);
+        for (int v = 0; v < 40; ++v)
+        {
+            if (v == c.retriggerAt)
+                for (StringPlayer* p : {&rendered, &skipped})
+                    p->trigger(c.regionStart + 5);
+            const short result = rendered.render(true, l.data(), r.data(), 64);
+            rendered.applyRetriggerAndGain(result, l.data(), r.data(), 64);
+            ASSERT_EQ(skipped.skip(true, 64), result) << "vector " << v;
+            ASSERT_TRUE(stateOf(skipped) == stateOf(rendered))
+                << "vector " << v << ": position " << skipped.position << " against "
+                << rendered.position << ", state " << skipped.state << " against "
+                << rendered.state;
+        }
+    }
+}
+
+TEST(StringPlayerSkip, OnlyAWeightOfZeroOverASoundThatCannotOverflowSkips)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        const char* what;
+        float weight, sample, gain;
+        bool measured, skips;
+    } cases[] = {
+        {"level 0", 0.0f, 0.5f, 1.0f, true, true},
+        {"level -0", -0.0f, -0.5f, 2.0f, true, true},
+        {"a level above 0", 1e-30f, 0.5f, 1.0f, true, false},
+        {"a NaN level", nan, 0.5f, 1.0f, true, false},
+        {"an infinite sample (0 x inf is NaN)", 0.0f, inf, 1.0f, true, false},
+        {"a NaN sample", 0.0f, nan, 1.0f, true, false},
+        {"a sample the kernels could take past the largest float", 0.0f, 1e36f, 1.0f, true, false},
+        {"an infinite gain", 0.0f, 0.0f, inf, true, false},
+        {"a NaN gain", 0.0f, 0.5f, nan, true, false},
+        {"a gain that takes the sound past the largest float", 0.0f, 1e20f, 1e20f, true, false},
+        {"samples never measured", 0.0f, 0.5f, 1.0f, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        auto b = makeSound(64, 2, kUnity,
+                           [&](int ch, int k) { return ch == 1 && k == 40 ? c.sample : 0.25f; });
+        if (!c.measured)
+            b->peak = std::numeric_limits<float>::infinity();
+        StringPlayer p;
+        start(p, b.get());
+        p.gain = c.gain;
+        EXPECT_EQ(p.mixesOnlyZerosAt(c.weight), c.skips) << c.what;
+    }
+    auto b = makeSound(64, 1, kUnity, [](int, int) { return 0.5f; });
+    StringPlayer p;
+    start(p, b.get());
+    StringPlayer::allowSkipping(false);
+    EXPECT_FALSE(p.mixesOnlyZerosAt(0.0f)) << "skipping turned off";
+    StringPlayer::allowSkipping(true);
+    EXPECT_TRUE(p.mixesOnlyZerosAt(0.0f));
+}
+
+TEST(StringPlayerSkip, OnlyANegativeZeroUnsettlesAMix)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<float> settled = {0.0f, 1.0f, -1.0f, nan, -nan, 1e-45f, -1e-45f};
+    EXPECT_TRUE(StringPlayer::settlesZeros(settled.data(), static_cast<long>(settled.size())));
+    std::vector<float> unsettled = settled;
+    unsettled.back() = -0.0f;
+    EXPECT_FALSE(StringPlayer::settlesZeros(unsettled.data(), static_cast<long>(unsettled.size())));
 }
 
 } // namespace

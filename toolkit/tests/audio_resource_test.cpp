@@ -3,6 +3,7 @@
 #include <testsupport/SoundFiles.h>
 #include <testsupport/TempFolder.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -15,6 +16,7 @@
 #include "toolkit/BufferAudio.h"
 #include "toolkit/MeteredAGI.h"
 #include "toolkit/PluginBundle.h"
+#include "toolkit/SharedSounds.h"
 
 namespace fs = std::filesystem;
 
@@ -309,4 +311,53 @@ TEST_F(AudioResources, TheCacheKeepsAFailedLoad)
     AudioResource* again = AudioResourceCache::get(id.c_str());
     ASSERT_NE(again, nullptr);
     EXPECT_TRUE(again->loaded);
+}
+
+// One copy of a sound a module: every take of an id while its file is unchanged gets
+// the same buffer, counted; a file written again since is read afresh, and the old
+// copy stays with its holders until the last gives it back.
+TEST_F(AudioResources, SharedSoundsHoldOneCopyOfEachUnchangedFile)
+{
+    const fs::path file = root / "string1.wav";
+    wave(file);
+    BufferAudio* a = SharedSounds::take(file.c_str());
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(SharedSounds::take(file.c_str()), a);
+    EXPECT_EQ(SharedSounds::holds(a), 2);
+    EXPECT_EQ(a->peak, 0.5f) << "the readers measure what they loaded";
+
+    registerBoth();
+    spcmi(plugin / "Resources" / "drone.spcmi");
+    BufferAudio* resource = SharedSounds::take("::drone");
+    ASSERT_NE(resource, nullptr);
+    EXPECT_EQ(SharedSounds::take("::drone"), resource);
+    SharedSounds::giveBack(resource);
+    SharedSounds::giveBack(resource);
+    EXPECT_EQ(SharedSounds::holds(resource), 0);
+
+    // A new inode, size and time: the file is another.
+    const fs::path replacement = root / "replacement.wav";
+    ASSERT_TRUE(testsupport::writeWave(replacement, 3, 1, halves));
+    fs::rename(replacement, file);
+    BufferAudio* fresh = SharedSounds::take(file.c_str());
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_NE(fresh, a);
+    EXPECT_EQ(fresh->frames, 3);
+    EXPECT_EQ(SharedSounds::holds(a), 2) << "the old copy stays with its holders";
+    EXPECT_EQ(SharedSounds::take(file.c_str()), fresh);
+
+    // The same inode and size, written again later.
+    fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(5));
+    BufferAudio* touched = SharedSounds::take(file.c_str());
+    EXPECT_NE(touched, fresh);
+
+    fs::remove(file);
+    EXPECT_EQ(SharedSounds::take(file.c_str()), nullptr) << "a file gone fails as a load does";
+    EXPECT_EQ(errors().size(), 1u);
+
+    for (BufferAudio* b : {a, a, fresh, fresh, touched})
+        SharedSounds::giveBack(b);
+    for (BufferAudio* b : {a, fresh, touched})
+        EXPECT_EQ(SharedSounds::holds(b), 0);
+    SharedSounds::giveBack(new BufferAudio("own", nullptr)); // freed, not leaked
 }

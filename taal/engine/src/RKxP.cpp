@@ -112,6 +112,19 @@ bool renderVoice(StringPlayer& voice, float* out, int n)
     return true;
 }
 
+// renderVoice's steps without the samples, for a voice that would add only zeros.
+void skipVoice(StringPlayer& voice, int n)
+{
+    int done = 0;
+    do
+    {
+        const short piece = static_cast<short>(std::min(n - done, kLongestRender));
+        if (voice.skip(false, piece) == 0)
+            return;
+        done += piece;
+    } while (done < n);
+}
+
 // The label piece of a slot: its bol's name up to the first '_', "-" for none.
 std::size_t labelPiece(const RKxBoL* bol, const char** piece)
 {
@@ -553,14 +566,11 @@ bool RKxP::renderMix(float* span, int n, int64_t toSlotEnd, float level, const f
                      const int* switches)
 {
     bool produced = false;
-    for (int k = 0; k < voicesInUse; ++k)
+    auto mix = [&](StringPlayer& voice, int k)
     {
-        StringPlayer& voice = *voices[k];
-        if (voice.state != 1 || switches[k] == 0)
-            continue;
         float* own = produced ? workBuffer : span;
         if (!renderVoice(voice, own, n))
-            continue;
+            return;
         const float g = level * faders[k] * voiceGain[k];
         if (fadeMark[k] != 0)
         {
@@ -586,6 +596,36 @@ bool RKxP::renderMix(float* span, int n, int64_t toSlotEnd, float level, const f
             platform::vsma(own, g, span, span, n);
         }
         produced = true;
+    };
+    // A voice at gain 0 adds only zeros: it is left for a second pass, which renders
+    // it after the others only where the signs of those zeros could show (see
+    // StringPlayer::settlesZeros). Rendering changes no voice's buffer, gain or
+    // weight, so the second pass finds the voices the first left.
+    auto silent = [&](const StringPlayer& voice, int k)
+    { return voice.mixesOnlyZerosAt(level * faders[k] * voiceGain[k]); };
+    bool anySilent = false;
+    for (int k = 0; k < voicesInUse; ++k)
+    {
+        StringPlayer& voice = *voices[k];
+        if (voice.state != 1 || switches[k] == 0)
+            continue;
+        if (silent(voice, k))
+            anySilent = true;
+        else
+            mix(voice, k);
+    }
+    if (!anySilent)
+        return produced;
+    const bool settled = produced && StringPlayer::settlesZeros(span, n);
+    for (int k = 0; k < voicesInUse; ++k)
+    {
+        StringPlayer& voice = *voices[k];
+        if (voice.state != 1 || switches[k] == 0 || !silent(voice, k))
+            continue;
+        if (settled)
+            skipVoice(voice, n);
+        else
+            mix(voice, k);
     }
     return produced;
 }

@@ -2,7 +2,9 @@
 #include <testsupport/SoundFiles.h>
 #include <testsupport/TempFolder.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -383,3 +385,44 @@ TEST_F(PhrasePlayerTest, AFasterTempoEndsALongSlotAtTheNextChunk)
 }
 
 } // namespace
+
+// A voice at gain 0 skips its kernel only where the mix comes out bit for bit as
+// rendering it would: beside a mix of -0.0, or with no other voice, it is rendered.
+TEST_F(PhrasePlayerTest, SilentVoicesMixBitForBitAsRendered)
+{
+    Tap* wave = tap("wave", [](int, int f) { return static_cast<float>(std::sin(0.07 * f)) / 2; });
+    Tap* quiet = tap("quiet", testsupport::steady(0.0f), 1500);
+    Tap* other =
+        tap("other", [](int, int f) { return static_cast<float>(std::cos(0.03 * f)) / 3; });
+    struct Case
+    {
+        const char* what;
+        float level;
+        float faders[3];
+    } cases[] = {
+        {"one voice at 0 between two sounding", 1.0f, {0.5f, 0.0f, 0.25f}},
+        {"the sounding voice mixes -0.0", 1.0f, {0.0f, -1.0f, 0.0f}},
+        {"the level at 0: no other voice", 0.0f, {0.5f, 1.0f, 0.25f}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        float faders[RKxP::kMaxVoices] = {};
+        std::copy(c.faders, c.faders + 3, faders);
+        std::vector<float> out[2];
+        for (int skipping = 0; skipping <= 1; ++skipping)
+        {
+            StringPlayer::allowSkipping(skipping == 1);
+            auto player =
+                playing(phrase(2, {bol("wqo", {wave, quiet, other}), bol("qw", {quiet, wave}),
+                                   nullptr, bol("wqo", {wave, quiet, other})}),
+                        100.0f);
+            out[skipping].assign(5000, 7.0f);
+            for (int t = 0; t < 5000; t += 64)
+                player->renderChunk(out[skipping].data() + t, std::min(64, 5000 - t), c.level,
+                                    faders, kOn);
+        }
+        StringPlayer::allowSkipping(true);
+        EXPECT_EQ(std::memcmp(out[0].data(), out[1].data(), out[0].size() * sizeof(float)), 0);
+    }
+}

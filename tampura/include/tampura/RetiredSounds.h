@@ -1,6 +1,7 @@
-// Samples that no string plays any more, freed on a message thread once the audio
-// thread has provably moved past them. The audio thread marks the start and the end
-// of every vector and never frees anything itself.
+// Samples that no string plays any more, given back (SharedSounds::giveBack) on a
+// message thread once the audio thread has provably moved past them: another
+// generator's hold keeps them, the last hold frees them. The audio thread marks the start and the
+// end of every vector and never frees anything itself.
 #pragma once
 
 #include <atomic>

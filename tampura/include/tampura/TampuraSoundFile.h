@@ -1,5 +1,7 @@
-// A sound file shared by the strings of one generator: loaded by the first string
-// that takes it, counted per selection, its samples released when no string holds it.
+// A sound file shared by the strings of one generator: taken by the first string
+// that selects it, counted per selection, its hold given back when no string holds it.
+// The samples themselves are shared with the module's other generators
+// (SharedSounds).
 #pragma once
 
 #include <cstdint>
@@ -13,17 +15,19 @@ class TampuraSoundFile : public NamedObj
 public:
     // name: a path, or "::" and the name of a sound of the plug-in bundle; may be null.
     explicit TampuraSoundFile(const char* name);
-    // Destroys the samples if loaded.
+    // Gives the hold on the samples back if loaded.
     ~TampuraSoundFile() override;
 
     // Loads the samples unless a load was tried since the file was made or released;
     // a failed load posts the not-found message. True when the file has samples.
     bool load();
-    // Back to unloaded, so that the next taker loads the file again; the samples are
-    // handed to the caller, who frees them once no player can still be reading them.
+    // Back to unloaded, so that the next taker takes the file again; the hold on the
+    // samples is handed to the caller, who gives it back (SharedSounds::giveBack)
+    // once no player of this generator can still be reading them.
     BufferAudio* release();
 
-    BufferAudio* buffer; // owned; null before loading, after a failed load, after release
-    bool loadTried;      // since the file was made or last released
-    int32_t refCount;    // string selections that hold the file
+    BufferAudio*
+        buffer; // a hold on shared samples; null before loading, after a failed load, after release
+    bool loadTried;   // since the file was made or last released
+    int32_t refCount; // string selections that hold the file
 };

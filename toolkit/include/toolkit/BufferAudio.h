@@ -25,6 +25,8 @@ public:
     bool allocate();
     // Back to empty: sizes and rate 0, samples released; name and path kept.
     void clear();
+    // Sets peak from the samples held; the readers call it when a load completes.
+    void measurePeak();
 
     char* name;
     char* path;
@@ -38,6 +40,9 @@ public:
     float* left;
     float* right;
     bool loaded;
+    // The largest magnitude among the samples, or +inf when not measured since they
+    // were written or when one of them is not finite.
+    float peak;
 
 private:
     void releaseSamples();

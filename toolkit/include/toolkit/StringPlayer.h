@@ -30,6 +30,20 @@ public:
     // it): a pending restart moves the position and fades the vector out by the
     // ramp, then the samples are scaled by gain.
     void applyRetriggerAndGain(short result, float* outL, float* outR, short n);
+    // render followed by applyRetriggerAndGain without the samples: the position,
+    // loop count, state, increment and pending restart move exactly as they would,
+    // and the result is what render would return. Nothing is written.
+    short skip(bool stereoWanted, short n);
+    // Whether what this player renders, mixed at weight, can only be zeros: weight is
+    // 0 and its sound is known to hold no sample whose interpolation or gain could
+    // overflow (0 x inf is NaN). Such a player may skip instead of render when the
+    // rest of the mix settles the signs of those zeros (see settlesZeros).
+    bool mixesOnlyZerosAt(float weight) const;
+    // Whether n mixed samples are what they would be with any number of zeros of
+    // either sign added: true unless one of them is -0.0 (-0.0 + +0.0 is +0.0).
+    static bool settlesZeros(const float* mix, long n);
+    // On by default; tests and benchmarks turn skipping off to compare with rendering.
+    static void allowSkipping(bool allowed);
 
     // The kernels over a whole vector: four-point Lagrange in stereo, six-point
     // Lagrange in mono and in stereo.

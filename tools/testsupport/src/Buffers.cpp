@@ -13,6 +13,7 @@ std::unique_ptr<BufferAudio> makeBuffer(int frames, int channels, const SampleFu
         for (int f = 0; f < frames; ++f)
             b->data[c * b->capacity + f] = sample(c, f);
     b->sampleRate = rate;
+    b->measurePeak();
     b->loaded = true;
     return b;
 }

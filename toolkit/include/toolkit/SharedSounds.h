@@ -1,0 +1,22 @@
+// The sounds of a module, each loaded once: objects that select the same sound (a
+// file path, or "::" and the name of a bundle resource) share one buffer, counted
+// by its holds. A file changed on disk since its load (size, modification time,
+// inode) is loaded afresh for the next taker; holders of the old copy keep theirs.
+// Message side only: the audio thread never takes or gives back.
+#pragma once
+
+class BufferAudio;
+
+class SharedSounds
+{
+public:
+    // A hold on the loaded samples of id, read now unless a current copy is held;
+    // null when they cannot be loaded (the reader has said why).
+    static BufferAudio* take(const char* id);
+    // Gives back a hold that take gave; the last one frees the samples, so the caller
+    // gives it back only once no vector can still read them. A buffer that did not
+    // come from take is the caller's alone, and is freed.
+    static void giveBack(BufferAudio* buffer);
+    // The holds on buffer, 0 for one that is not held here.
+    static int holds(const BufferAudio* buffer);
+};
