@@ -56,7 +56,7 @@ fuzz-coverage: deps
 	@fuzz/coverage $(FUZZ_BUILD)-coverage/fuzz $(FUZZ_BUILD)/fuzz/corpus
 
 demo: build
-	@$(BUILD)/host/runner/hostrun demo/demo.patch -t 30 -o $(BUILD)/demo.wav
+	@$(BUILD)/host/runner/hostrun demo/demo.patch -t 30 --seed 1 -o $(BUILD)/demo.wav
 	@echo "demo: wrote $(abspath $(BUILD)/demo.wav)"
 
 # The demo's first 10 s as a spectrogram picture (shown in the README).
