@@ -63,7 +63,7 @@ fuzz-coverage: deps
 # Only what the demo plays is built first, so that it is heard as soon as it can be.
 demo: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target demo_parts
-	@$(BUILD)/host/runner/hostrun demo/demo.patch -t 30 -o $(BUILD)/demo.wav
+	@$(BUILD)/host/runner/hostrun demo/demo.patch -t 30 --seed 1 -o $(BUILD)/demo.wav
 	@echo "demo: wrote $(abspath $(BUILD)/demo.wav)"
 
 # The demo's first 10 s as a spectrogram picture (shown in the README).

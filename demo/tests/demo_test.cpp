@@ -48,10 +48,10 @@ TEST_F(Demo, ASeededRenderIsStereoAndRepeatsByteForByte)
     const std::string a = slurp(dir + "/a.wav");
     EXPECT_EQ(a, slurp(dir + "/b.wav"));
 
-    // The drones alone, the tabla and the metronome in the middle muted.
+    // The tampura alone: the shruti box, the tabla and the metronome in the middle muted.
     const std::string drones = dir + "/drones.patch";
     std::ofstream(drones) << slurp(std::string(VINDRASOL_SOURCE_DIR) + "/demo/demo.patch")
-                          << "mute 0 tabla 1\nmute 0 clicks 1\n";
+                          << "mute 0 shruti 1\nmute 0 tabla 1\nmute 0 clicks 1\n";
     ASSERT_EQ(render("c.wav", "--seed 7", drones), 0);
     SF_INFO info{};
     SNDFILE* f = sf_open((dir + "/c.wav").c_str(), SFM_READ, &info);

@@ -23,8 +23,8 @@ struct Reed
 {
     int cyclesOffset; // whole cycles per loop against the drone's own: a few cents
     double level;
-    double rest;    // the swing at which air starts to pass: near -opening / 2 the slot
-                    // is open for half the cycle
+    double rest;    // where the tongue rests against the slot's middle: off it, the two
+                    // openings of a cycle differ
     double opening; // how far the tongue travels from closed to fully open
 };
 
@@ -55,19 +55,22 @@ const Drone kDrones[] = {
 
 constexpr int kTable = 16384; // one cycle of a reed's sound
 
-// The sound of one reed cycle: the tongue swings through its slot, which lets air pass
-// once the tongue has cleared it and is soon fully open, so the flow is nearly a square
-// wave of about half the cycle (odd harmonics, bright); the radiated pressure follows
-// the flow's rate of change. Only harmonics below 15 kHz are kept.
+// The sound of one reed cycle: the tongue swings through its slot, closing it while
+// it lies within it and letting air pass once it has cleared it on either side, so the
+// flow is two pulses a cycle, unequal because the tongue rests off the slot's middle
+// and swings further one way (even and odd harmonics alike, bright); the radiated
+// pressure follows the flow's rate of change. Only harmonics below 15 kHz are kept.
 std::vector<double> reedCycle(const Reed& reed, double swing, double pitch)
 {
+    const double closed = 0.3; // the tongue's travel within the slot, each side
     const int points = 4096;
     std::vector<double> flow(points);
     for (int i = 0; i < points; ++i)
     {
         const double phase = 2.0 * kPi * i / points;
         const double y = swing * (std::sin(phase) + 0.05 * std::sin(2.0 * phase + 0.4));
-        flow[i] = std::fmin(1.0, std::fmax(0.0, (y - reed.rest) / reed.opening));
+        flow[i] =
+            std::fmin(1.0, std::fmax(0.0, (std::fabs(y - reed.rest) - closed) / reed.opening));
     }
     std::vector<double> table(kTable, 0.0);
     for (int k = 1; k * pitch < 15000.0; ++k)
@@ -206,7 +209,7 @@ std::vector<double> render(const Drone& d)
         flowPeak = std::fmax(flowPeak, firstFlow[i]);
     }
     for (std::size_t i = 0; i < n; ++i)
-        out[i] += reedPeak * 0.12 * (1.0 + 0.5 * pressure[i]) *
+        out[i] += reedPeak * 0.006 * (1.0 + 0.5 * pressure[i]) *
                   (0.5 + 0.5 * firstFlow[i] / flowPeak) * breath[i];
     return out;
 }

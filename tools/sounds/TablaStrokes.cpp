@@ -1,9 +1,10 @@
 // Each drum head is a sum of its modes (m nodal diameters, n nodal circles including
 // the rim), with the ideal membrane's Bessel shapes deciding how strongly a stroke at
 // one point excites each mode and how much a finger resting at another point damps it.
-// The right drum's paste load (syahi) pulls its first modes into near-harmonic groups
-// of 1:2:3:4:5; the left drum's off-centre load leaves its modes inharmonic, and the
-// heel of the hand pressing on that head raises the tension and with it every mode.
+// The right drum's paste load (syahi) pulls its first modes into harmonic groups of
+// 1:2:3:4:5, each group ringing as one mode; the left drum's off-centre load leaves its
+// modes inharmonic, and the heel of the hand pressing on that head raises the tension
+// and with it every mode.
 #include "TablaStrokes.h"
 
 #include <cmath>
@@ -40,8 +41,7 @@ constexpr double kBesselZeros[8][4] = {
 // The largest value of |J_m| on [0, j_mn]: its first maximum.
 constexpr double kBesselPeaks[8] = {1.0, 0.5819, 0.4865, 0.4344, 0.3997, 0.3741, 0.3541, 0.3375};
 
-// Two orientations of a mode with m > 0: cos(m theta) and sin(m theta). The load is
-// never perfectly round, so the pair is split by a few cents and beats gently.
+// Two orientations of a mode with m > 0: cos(m theta) and sin(m theta).
 double shape(const Mode& mode, Point p, bool sine)
 {
     const double radial =
@@ -91,11 +91,12 @@ struct Stroke
     unsigned seed;
 };
 
-// Right drum (dayan): near-harmonic groups, the degenerate members a few cents apart,
-// then weaker inharmonic modes above the fifth harmonic.
-constexpr Mode kDayan[] = {{0, 1, 1.000, 1.10}, {1, 1, 2.003, 1.25}, {2, 1, 2.994, 0.95},
-                           {0, 2, 3.010, 0.75}, {3, 1, 3.988, 0.80}, {1, 2, 4.016, 0.65},
-                           {4, 1, 4.990, 0.60}, {2, 2, 5.013, 0.50}, {0, 3, 5.032, 0.40},
+// Right drum (dayan): the load brings each harmonic group's members onto one
+// frequency, k times the lowest, so that a group rings as one mode and does not beat;
+// weaker inharmonic modes lie above the fifth harmonic.
+constexpr Mode kDayan[] = {{0, 1, 1.0, 1.10},   {1, 1, 2.0, 1.25},   {2, 1, 3.0, 0.95},
+                           {0, 2, 3.0, 0.75},   {3, 1, 4.0, 0.80},   {1, 2, 4.0, 0.65},
+                           {4, 1, 5.0, 0.60},   {2, 2, 5.0, 0.50},   {0, 3, 5.0, 0.40},
                            {5, 1, 5.930, 0.30}, {3, 2, 6.120, 0.26}, {1, 3, 6.580, 0.22},
                            {6, 1, 6.860, 0.20}, {4, 2, 7.220, 0.18}, {2, 3, 7.640, 0.15},
                            {0, 4, 8.050, 0.12}, {7, 1, 7.900, 0.14}};
@@ -284,18 +285,29 @@ std::vector<Stroke> strokes()
     };
 }
 
+// One sounding line of a stroke: a mode, or a harmonic group of modes merged.
+struct Partial
+{
+    double ratio, hz, amplitude, sigma;
+    double weight; // the members' summed magnitudes, which weigh their decay rates
+};
+
 std::vector<double> render(const Stroke& s)
 {
     const std::size_t n = static_cast<std::size_t>(s.seconds * kRate);
     std::vector<double> out(n, 0.0);
     const double ln1000 = std::log(1000.0);
+    std::vector<Partial> partials;
     for (int k = 0; k < s.modeCount; ++k)
     {
         const Mode& mode = s.modes[k];
+        // The members of a harmonic group share one frequency; the pair of a mode
+        // elsewhere is split by a few cents and beats gently.
+        const bool harmonic = s.modes == kDayan && mode.ratio == std::floor(mode.ratio);
         for (int orientation = 0; orientation < (mode.m == 0 ? 1 : 2); ++orientation)
         {
             const bool sine = orientation == 1;
-            const double split = mode.m == 0 ? 1.0 : (sine ? 0.9985 : 1.0015);
+            const double split = mode.m == 0 || harmonic ? 1.0 : (sine ? 0.9985 : 1.0015);
             const double hz = s.pitch * mode.ratio * split;
             const double w = 2.0 * kPi * hz;
             // A short contact filters the strike: the softer the finger, the duller.
@@ -310,14 +322,35 @@ std::vector<double> render(const Stroke& s)
             }
             if (s.closedT60 > 0.0)
                 sigma = std::fmax(sigma, ln1000 / s.closedT60);
-            double phase = 0.0;
-            for (std::size_t i = 0; i < n; ++i)
+            // Members of one group sound as one mode: their amplitudes add and the
+            // group decays at their rates weighed by their sizes, a single exponential
+            // that cannot dip as two could.
+            Partial* group = nullptr;
+            for (Partial& p : partials)
+                if (harmonic && p.ratio == mode.ratio)
+                    group = &p;
+            if (group == nullptr)
             {
-                const double t = static_cast<double>(i) / kRate;
-                out[i] += amplitude * std::exp(-sigma * t) * std::sin(phase);
-                const double glide = s.glideCents ? std::exp2(s.glideCents(t) / 1200.0) : 1.0;
-                phase += w * glide / kRate;
+                partials.push_back({harmonic ? mode.ratio : 0.0, hz, 0.0, 0.0, 0.0});
+                group = &partials.back();
             }
+            const double weight = std::fabs(amplitude) + 1e-30;
+            group->sigma =
+                (group->sigma * group->weight + sigma * weight) / (group->weight + weight);
+            group->weight += weight;
+            group->amplitude += amplitude;
+        }
+    }
+    for (const Partial& p : partials)
+    {
+        const double w = 2.0 * kPi * p.hz;
+        double phase = 0.0;
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            const double t = static_cast<double>(i) / kRate;
+            out[i] += p.amplitude * std::exp(-p.sigma * t) * std::sin(phase);
+            const double glide = s.glideCents ? std::exp2(s.glideCents(t) / 1200.0) : 1.0;
+            phase += w * glide / kRate;
         }
     }
     double modalPeak = 0.0;

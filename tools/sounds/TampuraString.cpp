@@ -122,7 +122,16 @@ std::vector<double> bridgeForce(const TampuraStringSettings& s, double rate, dou
     {
         for (int p = 0; p < points; ++p)
             across[i * points + p] = shape[p * m + i] = std::sin(modes[i].slope * at[p]);
-        pluckShape[i] = std::sin(modes[i].slope * s.pluckAt);
+        // The pad pulls with a raised-cosine profile: modes whose half wavelength is
+        // short against it are hardly excited, so the pluck's brightness is the
+        // string's own and falls off above a few kilohertz.
+        const double half = 0.5 * modes[i].slope * s.pluckWidth;
+        const double spread = half / kPi;
+        const double pad =
+            std::fabs(1.0 - spread * spread) < 1e-9
+                ? 0.5
+                : (half > 0.0 ? std::sin(half) / half : 1.0) / (1.0 - spread * spread);
+        pluckShape[i] = std::sin(modes[i].slope * s.pluckAt) * pad;
     }
     // How a force at one point moves another within one step.
     std::vector<double> g(static_cast<std::size_t>(points) * points, 0.0);
@@ -158,9 +167,16 @@ std::vector<double> bridgeForce(const TampuraStringSettings& s, double rate, dou
     std::vector<double> system, rhs;
     const std::size_t n = static_cast<std::size_t>(seconds * rate);
     std::vector<double> out(n);
-    for (std::size_t step = 0; step < n; ++step)
+    // A string pressed into the bridge at rest first settles on it: steps that take
+    // away most of its motion each time relax it into its resting shape, so that the
+    // pluck starts from a string at rest rather than with the snap of one let go.
+    const std::size_t settle = s.gapAtTop < 0.0 ? static_cast<std::size_t>(0.5 * rate) : 0;
+    double resting = 0.0; // the force the resting string presses on the bridge with
+    for (std::size_t t = 0; t < settle + n; ++t)
     {
-        const double fe = pluck(s, step * k);
+        const bool settling = t < settle;
+        const std::size_t step = settling ? 0 : t - settle;
+        const double fe = settling ? 0.0 : pluck(s, step * k);
         for (int i = 0; i < m; ++i)
             qNext[i] = modes[i].a * q[i] - modes[i].b * qPrev[i] + modes[i].c * pluckShape[i] * fe;
         double sums[kMaxPoints] = {};
@@ -257,7 +273,20 @@ std::vector<double> bridgeForce(const TampuraStringSettings& s, double rate, dou
             uPrev[p] = u[p];
             u[p] = uNext;
         }
-        out[step] = tension * pull - reaction;
+        if (settling)
+        {
+            const double keep = 0.99; // of the motion, each step
+            for (int i = 0; i < m; ++i)
+            {
+                qPrev[i] = qNext[i] - keep * (qNext[i] - q[i]);
+                q[i] = qNext[i];
+            }
+            for (int p = 0; p < points; ++p)
+                uPrev[p] = u[p] - keep * (u[p] - uPrev[p]);
+            resting = tension * pull - reaction;
+            continue;
+        }
+        out[step] = tension * pull - reaction - resting;
         qPrev.swap(q);
         q.swap(qNext);
     }

@@ -18,7 +18,8 @@ struct TampuraStringSettings
     double t60;      // s: decay of the lowest modes
     double t60At2k;  // s: decay of modes near 2 kHz
 
-    double pluckAt;      // m from the bridge end
+    double pluckAt;      // m from the bridge end: the middle of the finger's pad
+    double pluckWidth;   // m: the pad's width, over which the finger's pull spreads
     double pluckForce;   // N: the finger's pull before it lets go
     double pluckRise;    // s: time the finger takes to draw the string aside
     double pluckRelease; // s: time the string takes to slip off the finger pad

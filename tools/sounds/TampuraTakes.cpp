@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstddef>
 
 #include "Biquad.h"
-#include "Random.h"
 #include "TampuraString.h"
 
 namespace sounds
@@ -40,29 +40,29 @@ struct Take
     double pluckForce;    // N
     double threadAt;      // m from the bridge end
     double threadDamping; // N s/m: how soft the cotton is
-    double gapAtTop;      // m: how closely the thread lets the string graze the bridge
+    double gapAtTop;      // m: how closely the thread lets the string graze the bridge;
+                          // below 0 the string rests pressed into the bridge's crown
     double topAt;         // m from the bridge end
     double curvature;     // 1/m of the bridge's crown
     double seconds;       // rendered; the take ends where its decay falls below -60 dB
     const char* first;    // the instrument's first string: Pa, or Ma or Ni in their tunings
-    unsigned seed;
 };
 
 // The tunings are just: Pa a fifth above the low Sa, Ma a fourth below the middle Sa,
 // Ni a semitone of 16:15 below it. No two strings are plucked, threaded or worn alike.
 const Take kTakes[] = {
-    {"tampura_pa", kSa * 3.0 / 4.0 * cents(1.0), kSteel, 15.0, 10.0, 0.40, 0.70, 2.0e-3, 0.02,
-     0.3e-6, 6.0e-3, 0.3, 14.5, "tampura_pa", 11},
-    {"tampura_ma", kSa * 2.0 / 3.0 * cents(-1.5), kSteel, 15.0, 10.0, 0.36, 0.65, 2.2e-3, 0.015,
-     0.4e-6, 6.2e-3, 0.15, 14.5, "tampura_ma", 12},
-    {"tampura_ni", kSa * 15.0 / 16.0 * cents(2.0), kSteel, 14.0, 9.0, 0.41, 0.70, 1.9e-3, 0.02,
-     0.2e-6, 5.8e-3, 0.3, 14.5, "tampura_ni", 13},
-    {"tampura_middle", cents(1.5) * kSa, kSteel, 15.0, 10.0, 0.35, 0.70, 2.0e-3, 0.02, 0.0, 6.0e-3,
-     1.0, 16.0, "tampura_pa", 14},
-    {"tampura_middle_2", cents(-2.0) * kSa, kSteel, 14.0, 9.0, 0.40, 0.65, 2.4e-3, 0.03, 0.3e-6,
-     6.5e-3, 0.8, 14.5, "tampura_pa", 15},
-    {"tampura_low", kSa / 2.0 * cents(-1.0), kBrass, 18.0, 8.0, 0.36, 0.65, 2.0e-3, 0.015, 0.2e-6,
-     6.0e-3, 0.3, 17.5, "tampura_pa", 16},
+    {"tampura_pa", kSa * 3.0 / 4.0 * cents(1.0), kSteel, 15, 10, 0.4, 0.7, 0.0015, 0.02, -2.0e-6,
+     0.006, 0.12, 14.5, "tampura_pa"},
+    {"tampura_ma", kSa * 2.0 / 3.0 * cents(-1.5), kSteel, 15, 10, 0.36, 0.65, 0.00165, 0.015,
+     -2.2e-6, 0.0062, 0.06, 14.5, "tampura_ma"},
+    {"tampura_ni", kSa * 15.0 / 16.0 * cents(2.0), kSteel, 14, 9, 0.41, 0.7, 0.001425, 0.02,
+     -0.6e-6, 0.0058, 0.12, 14.5, "tampura_ni"},
+    {"tampura_middle", cents(1.0) * kSa, kSteel, 15, 10, 0.35, 0.7, 0.0015, 0.02, -0.3e-6, 0.008,
+     0.25, 16, "tampura_pa"},
+    {"tampura_middle_2", cents(-1.0) * kSa, kSteel, 14, 9, 0.4, 0.65, 0.0018, 0.03, -0.5e-6, 0.0065,
+     0.11, 14.5, "tampura_pa"},
+    {"tampura_low", kSa / 2.0 * cents(-1.0), kBrass, 18, 8, 0.36, 0.65, 0.0015, 0.015, -2.8e-6,
+     0.006, 0.12, 17.5, "tampura_pa"},
 };
 
 TampuraStringSettings settings(const Take& t)
@@ -77,8 +77,9 @@ TampuraStringSettings settings(const Take& t)
     s.t60At2k = t.t60At2k;
     s.pluckAt = t.pluckAt * kLength;
     s.pluckForce = t.pluckForce;
+    s.pluckWidth = 0.012;
     s.pluckRise = 0.008;
-    s.pluckRelease = 0.0008;
+    s.pluckRelease = 0.0001;
     s.threadAt = t.threadAt;
     s.threadStiffness = 2.0e4;
     s.threadDamping = t.threadDamping;
@@ -150,8 +151,16 @@ std::vector<double> radiate(const std::vector<double>& force, bool right)
     // A body small against the wavelength radiates its lowest notes weakly.
     Biquad high = Biquad::highPass(150.0, 0.7), low = Biquad::lowPass(4500.0, 0.6),
            lower = Biquad::lowPass(4500.0, 0.6);
+    // The direct path's efficiency grows with frequency up to about 800 Hz, as a
+    // small source's does (a first-order rise), and levels off above.
+    const double pole = std::exp(-2.0 * kPi * 800.0 / kRate);
+    double before = 0.0, rising = 0.0;
     for (std::size_t i = 0; i < force.size(); ++i)
-        out[i] = 0.45 * lower.process(low.process(high.process(force[i])));
+    {
+        rising = 0.5 * (1.0 + pole) * (force[i] - before) + pole * rising;
+        before = force[i];
+        out[i] = 1.35 * lower.process(low.process(high.process(rising)));
+    }
     for (const BodyMode& mode : kBody)
     {
         Biquad band = Biquad::bandPass(mode.hz * (right ? 1.03 : 1.0), mode.q);
@@ -162,19 +171,52 @@ std::vector<double> radiate(const std::vector<double>& force, bool right)
     return out;
 }
 
-// The finger pad leaves the string with a short brush of noise, heard directly rather
-// than through the body.
-void addPluckNoise(std::vector<double>& sound, double level, double at, unsigned seed)
+// The power of a windowed stretch at a frequency: its Fourier sum, the phasor turned
+// by one multiplication a sample.
+double levelAt(const std::vector<double>& x, double hz)
 {
-    Random random(seed);
-    Biquad band = Biquad::bandPass(5500.0, 0.5);
-    const std::size_t start = static_cast<std::size_t>(at * kRate);
-    for (std::size_t i = 0; start + i < sound.size() && i < kRate / 20; ++i)
+    const std::complex<double> step = std::polar(1.0, 2.0 * kPi * hz / kRate);
+    std::complex<double> turn = 1.0, sum = 0.0;
+    for (double v : x)
     {
-        const double t = static_cast<double>(i) / kRate;
-        const double envelope = std::fmin(1.0, t / 0.0005) * std::exp(-t / 0.006);
-        sound[start + i] += level * envelope * band.process(random.uniform());
+        sum += v * turn;
+        turn *= step;
     }
+    return std::norm(sum);
+}
+
+// The pitch that harmonics 1 to 4 of a stretch agree on, each weighed by its level: a
+// search over a few cents about each harmonic's place, refined by a parabola.
+double pitchOf(const std::vector<double>& x, double from, double to, double nominal)
+{
+    const std::size_t a = static_cast<std::size_t>(from * kRate),
+                      b = std::min(x.size(), static_cast<std::size_t>(to * kRate));
+    std::vector<double> stretch(x.begin() + a, x.begin() + b);
+    for (std::size_t i = 0; i < stretch.size(); ++i)
+        stretch[i] *= 0.5 - 0.5 * std::cos(2.0 * kPi * (i + 0.5) / stretch.size());
+    const int reach = 25;         // steps either side
+    const double stepCents = 1.0; // a Hann window's peak is broad against it
+    double sum = 0.0, weights = 0.0;
+    for (int k = 1; k <= 4; ++k)
+    {
+        std::vector<double> levels;
+        for (int c = -reach; c <= reach; ++c)
+            levels.push_back(levelAt(stretch, k * nominal * cents(c * stepCents)));
+        std::size_t top = 1;
+        for (std::size_t c = 1; c + 1 < levels.size(); ++c)
+            if (levels[c] > levels[top])
+                top = c;
+        double at = (static_cast<double>(top) - reach) * stepCents;
+        const double l = std::log(levels[top - 1]), m = std::log(levels[top]),
+                     r = std::log(levels[top + 1]);
+        const double curve = l - 2.0 * m + r;
+        if (curve < 0.0)
+            at += 0.5 * (l - r) / curve * stepCents;
+        const double weight = std::sqrt(levels[top]);
+        sum += weight * nominal * cents(at);
+        weights += weight;
+    }
+    return sum / weights;
 }
 
 // The take ends once its own decay has taken it 61 dB below its loudest 50 ms, at a
@@ -203,6 +245,23 @@ void endAfterDecay(std::vector<double>& left, std::vector<double>& right)
     right.resize(cut);
 }
 
+// The string, its sympathetic strings and the body, heard at two points.
+void renderString(const Take& take, double pitch, double seconds, std::vector<double>& left,
+                  std::vector<double>& right)
+{
+    TampuraStringSettings s = settings(take);
+    s.pitch = pitch;
+    // The modal update is exact and the contact keeps its energy balance at any step,
+    // so the string is rendered at the shipping rate: twice the rate gives the same
+    // sound within a decibel on every measure of the sound test.
+    std::vector<double> force = bridgeForce(s, kRate, seconds);
+    const std::vector<double> ringing = sympathy(take, force);
+    for (std::size_t i = 0; i < force.size(); ++i)
+        force[i] += ringing[i];
+    left = radiate(force, false);
+    right = radiate(force, true);
+}
+
 } // namespace
 
 std::vector<std::string> tampuraTakeNames()
@@ -218,20 +277,23 @@ bool renderTampuraTake(const std::string& name, Sound& out)
     const Take* take = findTake(name);
     if (take == nullptr)
         return false;
-    const TampuraStringSettings s = settings(*take);
-    // The modal update is exact and the contact keeps its energy balance at any step,
-    // so the string is rendered at the shipping rate: twice the rate gives the same
-    // sound within a decibel on every measure of the sound test.
-    std::vector<double> force = bridgeForce(s, kRate, take->seconds);
-    const std::vector<double> ringing = sympathy(*take, force);
-    for (std::size_t i = 0; i < force.size(); ++i)
-        force[i] += ringing[i];
-    std::vector<double> left = radiate(force, false), right = radiate(force, true);
-    double attack = 0.0; // the loudest sample of the pluck's first 50 ms
-    for (std::size_t i = 0; i < left.size() && i < kRate / 20; ++i)
-        attack = std::fmax(attack, std::fabs(left[i]));
-    addPluckNoise(left, 0.7 * attack, s.pluckRise, take->seed);
-    addPluckNoise(right, 0.7 * attack, s.pluckRise, take->seed + 100);
+    // The bridge and the thread stiffen the string and raise its pitch, the more the
+    // louder it rings. A first render through the first 9 s measures how far, early
+    // and late in the ring; the string is tuned down by the mean of the two, and once
+    // more by what a second render still finds.
+    std::vector<double> left, right;
+    double pitch = take->pitch;
+    for (int round = 0; round < 2; ++round)
+    {
+        renderString(*take, pitch, 9.0, left, right);
+        std::vector<double> mono(left.size());
+        for (std::size_t i = 0; i < mono.size(); ++i)
+            mono[i] = left[i] + right[i];
+        const double early = pitchOf(mono, 0.3, 2.3, take->pitch),
+                     late = pitchOf(mono, 6.0, 9.0, take->pitch);
+        pitch *= take->pitch / std::sqrt(early * late);
+    }
+    renderString(*take, pitch, take->seconds, left, right);
     endAfterDecay(left, right);
     out = stereoSound(left, right, 0.7);
     return true;

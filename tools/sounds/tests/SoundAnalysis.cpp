@@ -163,4 +163,25 @@ double cents(double hz, double reference)
     return 1200.0 * std::log2(hz / reference);
 }
 
+double pitchOf(const std::vector<double>& samples, double rate, std::size_t start,
+               std::size_t length, double nominal, int harmonics)
+{
+    std::size_t size = 1;
+    while (size < 4 * length)
+        size <<= 1;
+    const std::vector<double> m = spectrum(samples, start, length, size);
+    double sum = 0.0, weights = 0.0;
+    for (int k = 1; k <= harmonics; ++k)
+    {
+        const std::vector<Peak> peaks =
+            spectralPeaks(m, rate, 0.97 * k * nominal, 1.03 * k * nominal);
+        if (peaks.empty())
+            continue;
+        const double weight = std::pow(10.0, peaks[0].db / 20.0);
+        sum += weight * peaks[0].hz / k;
+        weights += weight;
+    }
+    return weights > 0.0 ? sum / weights : 0.0;
+}
+
 } // namespace soundtest

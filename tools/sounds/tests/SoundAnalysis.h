@@ -51,4 +51,9 @@ double shareAboveDb(const std::vector<double>& samples, double rate, std::size_t
 
 double cents(double hz, double reference);
 
+// The pitch (Hz) that harmonics 1 to `harmonics` of a stretch agree on, each found
+// within 3% of its place above `nominal` and weighed by its level.
+double pitchOf(const std::vector<double>& samples, double rate, std::size_t start,
+               std::size_t length, double nominal, int harmonics = 4);
+
 } // namespace soundtest

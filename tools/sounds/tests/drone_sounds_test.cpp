@@ -1,13 +1,15 @@
 // The drones' sounds keep the character of the instruments they model: every tampura
-// take buzzes on its bridge with a band of overtones that rivals the fundamental and
-// sinks as the string dies away, rings out without a fade and starts with the finger's
-// noise; no two strings on one note are alike; the shruti reeds loop without a seam
+// take sounds in tune, buzzes on its bridge with a band of overtones that rivals the
+// fundamental, lasts and sinks as the string dies away, rings out without a fade and
+// starts from the string's own partials; no two strings on one note are alike; the
+// shruti reeds sound even and odd harmonics over a faint breath, loop without a seam
 // and breathe without repeating inside the loop.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "SoundAnalysis.h"
 
@@ -22,11 +24,19 @@ constexpr double kSa = 130.8128;
 struct Take
 {
     const char* name;
-    double pitch;
+    double pitch; // the just interval's
+    double cents; // the string's own mistuning, as the generator intends it
 };
-const Take kTakes[] = {{"tampura_middle", kSa},     {"tampura_middle_2", kSa},
-                       {"tampura_low", kSa / 2},    {"tampura_pa", kSa * 3 / 4},
-                       {"tampura_ma", kSa * 2 / 3}, {"tampura_ni", kSa * 15 / 16}};
+const Take kTakes[] = {{"tampura_middle", kSa, 1.0},      {"tampura_middle_2", kSa, -1.0},
+                       {"tampura_low", kSa / 2, -1.0},    {"tampura_pa", kSa * 3 / 4, 1.0},
+                       {"tampura_ma", kSa * 2 / 3, -1.5}, {"tampura_ni", kSa * 15 / 16, 2.0}};
+
+std::vector<double> shruti(const char* name)
+{
+    const LoadedSound s = loadSound(std::string(SHRUTI_SOUNDS_DIR) + "/" + name + ".spcmi");
+    EXPECT_EQ(s.rate, kRate) << name;
+    return s.mono();
+}
 
 std::vector<double> tampura(const char* name)
 {
@@ -88,6 +98,63 @@ TEST(TampuraTakes, OvertoneBandSinksAsTheStringDecays)
     }
 }
 
+std::size_t at(double seconds)
+{
+    return static_cast<std::size_t>(seconds * kRate);
+}
+
+// The contact and the thread raise a string's pitch; the generator tunes it back, so
+// early and late in its ring each take sounds where it is meant to, and the Sa strings
+// with the shruti box's Sa.
+TEST(TampuraTakes, SoundAtTheirIntendedPitchEarlyAndLate)
+{
+    const double middleSa = pitchOf(shruti("shruti_middle"), kRate, at(1), at(4), kSa);
+    const double lowSa = pitchOf(shruti("shruti_low"), kRate, at(1), at(4), kSa / 2);
+    EXPECT_LE(std::fabs(cents(middleSa, kSa)), 2.0) << "shruti_middle: " << middleSa;
+    EXPECT_LE(std::fabs(cents(lowSa, kSa / 2)), 2.0) << "shruti_low: " << lowSa;
+    for (const Take& t : kTakes)
+    {
+        const std::vector<double> s = tampura(t.name);
+        const double intended = t.pitch * std::exp2(t.cents / 1200.0);
+        for (double from : {0.3, 6.0})
+        {
+            const double hz = pitchOf(s, kRate, at(from), at(from == 0.3 ? 2.0 : 3.0), t.pitch);
+            EXPECT_LE(std::fabs(cents(hz, intended)), 2.0)
+                << t.name << " from " << from << " s: " << cents(hz, intended) << " cents";
+            if (t.pitch == kSa || t.pitch == kSa / 2)
+            {
+                EXPECT_LE(std::fabs(cents(hz, t.pitch == kSa ? middleSa : lowSa)), 2.0)
+                    << t.name << " against the shruti box, from " << from << " s";
+            }
+        }
+    }
+}
+
+// The jivari lasts: the band above the 8th harmonic carries much of the energy for
+// seconds after the pluck, not only in its first.
+TEST(TampuraTakes, OvertoneBandLasts)
+{
+    for (const Take& t : kTakes)
+    {
+        const std::vector<double> s = tampura(t.name);
+        const double binHz = kRate / kFrame;
+        auto share = [&](double from, double to)
+        {
+            const std::vector<double> m = averageSpectrum(s, at(from), at(to));
+            double above = 0.0, all = 0.0;
+            for (std::size_t k = 1; k < m.size(); ++k)
+            {
+                all += m[k] * m[k];
+                if (k * binHz >= 8.5 * t.pitch)
+                    above += m[k] * m[k];
+            }
+            return above / all;
+        };
+        EXPECT_GE(share(1.5, 4.0), 0.30) << t.name;
+        EXPECT_GE(share(4.0, 8.0), 0.15) << t.name;
+    }
+}
+
 TEST(TampuraTakes, RingOutBelow60dBWithoutAFade)
 {
     for (const Take& t : kTakes)
@@ -102,14 +169,18 @@ TEST(TampuraTakes, RingOutBelow60dBWithoutAFade)
     }
 }
 
-TEST(TampuraTakes, PluckStartsWithTheFingersNoise)
+// The pluck's brightness is the string's own partials let go by the finger: its first
+// 20 ms are about as bright above 4 kHz as the ringing that follows, neither a burst
+// of noise far brighter nor a thud far duller.
+TEST(TampuraTakes, PluckIsTheStringsOwnWithoutANoiseBurst)
 {
     for (const Take& t : kTakes)
     {
         const std::vector<double> s = tampura(t.name);
         const double pluck = shareAboveDb(s, kRate, 0, 882, 4000.0);
         const double ringing = shareAboveDb(s, kRate, 8820, 35280, 4000.0);
-        EXPECT_GE(pluck - ringing, 10.0) << t.name;
+        EXPECT_LE(pluck - ringing, 3.0) << t.name;
+        EXPECT_GE(pluck - ringing, -15.0) << t.name;
     }
 }
 
@@ -135,6 +206,36 @@ double similarity(const std::vector<double>& a, const std::vector<double>& b)
 TEST(TampuraTakes, TwoStringsOnOneNoteSoundDifferent)
 {
     EXPECT_LT(similarity(tampura("tampura_middle"), tampura("tampura_middle_2")), 0.95);
+}
+
+// A free reed opens the wind-way on both sides of its swing: the even harmonics are as
+// much the sound as the odd ones, and the breath is a faint hiss under the harmonics.
+TEST(ShrutiDrones, FreeReedsSoundEvenAndOddHarmonicsOverAFaintHiss)
+{
+    for (const auto& [name, pitch] : {std::pair{"shruti_middle", kSa}, {"shruti_low", kSa / 2}})
+    {
+        const std::vector<double> m = spectrum(shruti(name), at(2), at(1), 65536);
+        double odd = 0.0, even = 0.0;
+        for (int k = 1; k <= 12; ++k)
+            (k % 2 == 0 ? even : odd) += std::pow(10.0, levelNear(m, kRate, k * pitch, 5.0) / 10.0);
+        const double evenAgainstOdd = 10.0 * std::log10(even / odd);
+        EXPECT_LE(std::fabs(evenAgainstOdd), 10.0) << name << ": " << evenAgainstOdd << " dB";
+
+        // Above 3 kHz the reeds' lines, a few cents apart and swaying with the bellows,
+        // fill half the bins or more, but not the lowest tenth: those are the hiss's,
+        // whose power is exponentially distributed (its mean the tenth's bound / 0.105).
+        const double binHz = kRate / 65536.0;
+        std::vector<double> power;
+        for (std::size_t k = static_cast<std::size_t>(3000.0 / binHz); k * binHz < 10000.0; ++k)
+            power.push_back(m[k] * m[k]);
+        double all = 0.0;
+        for (double p : power)
+            all += p;
+        std::nth_element(power.begin(), power.begin() + power.size() / 10, power.end());
+        const double hiss = power[power.size() / 10] / -std::log(0.9) * power.size();
+        const double harmonics = all - hiss;
+        EXPECT_LE(10.0 * std::log10(hiss / harmonics), -25.0) << name;
+    }
 }
 
 TEST(ShrutiDrones, LoopAtLeast12sWithoutASeamOrAShorterPeriod)

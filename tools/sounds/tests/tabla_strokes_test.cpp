@@ -1,6 +1,6 @@
 // The tabla strokes keep the character of the drums they model: the right drum's open
-// strokes ring on harmonics of its tuned Sa, its closed strokes are choked at once, the
-// left drum's boom glides with the heel.
+// strokes ring on harmonics of its tuned Sa without beating, its closed strokes are
+// choked at once, the left drum's boom glides with the heel.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -46,6 +46,49 @@ TEST(TablaStrokes, OpenRightDrumStrokesRingOnHarmonicsOfSa)
         }
         EXPECT_GE(std::lround(peaks[0].hz / kSa), c.lowest) << c.name;
         EXPECT_LE(std::lround(peaks[0].hz / kSa), c.highest) << c.name;
+    }
+}
+
+// Each harmonic group of an open stroke rings as one mode: its level, less the straight
+// line of its decay, never dips by 6 dB between 30 ms and 0.5 s, as groups of lines a
+// few hertz apart would when they beat.
+TEST(TablaStrokes, OpenStrokesHarmonicGroupsDoNotBeat)
+{
+    for (const char* name : {"tabla_na", "tabla_tin", "tabla_tun"})
+    {
+        const std::vector<double> s = stroke(name);
+        std::vector<std::vector<double>> levels(5); // every 5 ms, from 30 ms
+        for (std::size_t start = 1323; start + 2048 <= 22050; start += 220)
+        {
+            const std::vector<double> m = spectrum(s, start, 2048, 8192);
+            for (int k = 1; k <= 5; ++k)
+                levels[k - 1].push_back(levelNear(m, 44100.0, k * kSa, 25.0));
+        }
+        double loudest = -300.0;
+        for (const std::vector<double>& l : levels)
+            loudest = std::max(loudest, l.front());
+        for (int k = 1; k <= 5; ++k)
+        {
+            const std::vector<double>& l = levels[k - 1];
+            if (l.front() < loudest - 40.0)
+                continue; // too faint to hear beat
+            // The least-squares line through the level.
+            const double count = static_cast<double>(l.size());
+            double sx = 0.0, sy = 0.0, sxx = 0.0, sxy = 0.0;
+            for (std::size_t i = 0; i < l.size(); ++i)
+            {
+                sx += i;
+                sy += l[i];
+                sxx += static_cast<double>(i) * i;
+                sxy += i * l[i];
+            }
+            const double slope = (count * sxy - sx * sy) / (count * sxx - sx * sx);
+            const double offset = (sy - slope * sx) / count;
+            double dip = 0.0;
+            for (std::size_t i = 0; i < l.size(); ++i)
+                dip = std::max(dip, offset + slope * i - l[i]);
+            EXPECT_LT(dip, 6.0) << name << ": harmonic " << k;
+        }
     }
 }
 
