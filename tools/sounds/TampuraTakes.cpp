@@ -22,13 +22,18 @@ double cents(double c)
     return std::exp2(c / 1200.0);
 }
 
-// Wires: steel for the upper strings, brass for the low Sa.
+// Wires: steel for the upper strings, brass for the low Sa. The lower strings are
+// thin: a wire's stiffness spreads its upper partials away from the harmonics, by the
+// square of its diameter over that of its note, and the bridge gathers into its band
+// only partials that still fall close to harmonics, so on a thick low string the band
+// would stay low and be gone within two seconds.
 struct Wire
 {
     double diameter, density, young;
 };
 constexpr Wire kSteel{0.30e-3, 7850.0, 2.0e11};
-constexpr Wire kBrass{0.40e-3, 8500.0, 1.0e11};
+constexpr Wire kThinSteel{0.22e-3, 7850.0, 2.0e11};
+constexpr Wire kBrass{0.22e-3, 8500.0, 1.0e11};
 
 struct Take
 {
@@ -51,18 +56,18 @@ struct Take
 // The tunings are just: Pa a fifth above the low Sa, Ma a fourth below the middle Sa,
 // Ni a semitone of 16:15 below it. No two strings are plucked, threaded or worn alike.
 const Take kTakes[] = {
-    {"tampura_pa", kSa * 3.0 / 4.0 * cents(1.0), kSteel, 15, 10, 0.4, 0.7, 0.0015, 0.02, -2.0e-6,
-     0.006, 0.12, 14.5, "tampura_pa"},
-    {"tampura_ma", kSa * 2.0 / 3.0 * cents(-1.5), kSteel, 15, 10, 0.36, 0.65, 0.00165, 0.015,
-     -2.2e-6, 0.0062, 0.06, 14.5, "tampura_ma"},
+    {"tampura_pa", kSa * 3.0 / 4.0 * cents(1.0), kThinSteel, 15, 10, 0.4, 0.38, 0.0015, 0.02,
+     -0.5e-6, 0.014, 0.12, 14.5, "tampura_pa"},
+    {"tampura_ma", kSa * 2.0 / 3.0 * cents(-1.5), kThinSteel, 15, 10, 0.36, 0.35, 0.00165, 0.015,
+     -1.0e-6, 0.014, 0.06, 14.5, "tampura_ma"},
     {"tampura_ni", kSa * 15.0 / 16.0 * cents(2.0), kSteel, 14, 9, 0.41, 0.7, 0.001425, 0.02,
-     -0.6e-6, 0.0058, 0.12, 14.5, "tampura_ni"},
-    {"tampura_middle", cents(1.0) * kSa, kSteel, 15, 10, 0.35, 0.7, 0.0015, 0.02, -0.3e-6, 0.008,
-     0.25, 16, "tampura_pa"},
-    {"tampura_middle_2", cents(-1.0) * kSa, kSteel, 14, 9, 0.4, 0.65, 0.0018, 0.03, -0.5e-6, 0.0065,
-     0.11, 14.5, "tampura_pa"},
-    {"tampura_low", kSa / 2.0 * cents(-1.0), kBrass, 18, 8, 0.36, 0.65, 0.0015, 0.015, -2.8e-6,
-     0.006, 0.12, 17.5, "tampura_pa"},
+     -0.5e-6, 0.012, 4.0, 14.5, "tampura_ni"},
+    {"tampura_middle", cents(1.0) * kSa, kSteel, 15, 10, 0.35, 0.7, 0.0015, 0.02, -1.0e-6, 0.010,
+     1.0, 16, "tampura_pa"},
+    {"tampura_middle_2", cents(-1.0) * kSa, kSteel, 14, 9, 0.4, 0.65, 0.0018, 0.03, -0.5e-6, 0.012,
+     2.0, 14.5, "tampura_pa"},
+    {"tampura_low", kSa / 2.0 * cents(-1.0), kBrass, 18, 8, 0.36, 0.2, 0.0015, 0.015, -1.0e-6,
+     0.012, 0.12, 17.5, "tampura_pa"},
 };
 
 TampuraStringSettings settings(const Take& t)

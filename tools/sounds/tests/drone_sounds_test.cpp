@@ -86,6 +86,14 @@ std::vector<double> averageSpectrum(const std::vector<double>& s, std::size_t fr
     return sum;
 }
 
+std::size_t at(double seconds)
+{
+    return static_cast<std::size_t>(seconds * kRate);
+}
+
+// The band sinks as the string decays: over the whole ring, and still between its
+// third second and its fifth, where the strongest partial above the 5th harmonic
+// stands at least two harmonics lower.
 TEST(TampuraTakes, OvertoneBandSinksAsTheStringDecays)
 {
     for (const Take& t : kTakes)
@@ -95,12 +103,18 @@ TEST(TampuraTakes, OvertoneBandSinksAsTheStringDecays)
         const double first = band(averageSpectrum(s, 0, quarter), t.pitch).hz / t.pitch;
         const double last = band(averageSpectrum(s, 3 * quarter, s.size()), t.pitch).hz / t.pitch;
         EXPECT_GE(first - last, 2.0) << t.name << ": harmonic " << first << " to " << last;
-    }
-}
 
-std::size_t at(double seconds)
-{
-    return static_cast<std::size_t>(seconds * kRate);
+        // Which harmonic the strongest partial is: a string a cent or two off its note
+        // or stretched by its stiffness still sounds the same harmonic.
+        auto strongest = [&](double from, double to)
+        {
+            const std::vector<Peak> peaks =
+                spectralPeaks(averageSpectrum(s, at(from), at(to)), kRate, 5.5 * t.pitch, 6000.0);
+            return peaks.empty() ? 0L : std::lround(peaks[0].hz / t.pitch);
+        };
+        const long early = strongest(2.0, 3.0), late = strongest(4.0, 6.0);
+        EXPECT_GE(early - late, 2) << t.name << ": harmonic " << early << " to " << late;
+    }
 }
 
 // The contact and the thread raise a string's pitch; the generator tunes it back, so
