@@ -14,6 +14,8 @@ What it counts:
     it at most once a second, so a count is of seconds with an error.
   - The DSP load: jack_cpu_load's figures (the share of each period the server and
     its clients took), and Pd's own share of one CPU over the run.
+A control run, a tone of Pd's own objects alone, tells what the server and the
+machine do from what the ensemble does.
 """
 import argparse
 import os
@@ -187,7 +189,7 @@ def describe_load(load):
     return "mean %.2f %%, median %.2f %%, 99th percentile %.2f %%, highest %.2f %%" % load
 
 
-def play(args, server, folder, driver, label):
+def play(args, server, folder, driver, label, patch=os.path.join(ROOT, "demo", "demo.pd")):
     """Pd with demo.pd and a driver patch, which says when it starts and ends the
     measured time; what happens before (Pd starting, the patch loading) and after is
     counted apart."""
@@ -198,8 +200,7 @@ def play(args, server, folder, driver, label):
     pd = subprocess.Popen(
         [args.pd, "-guiport", str(gui.port), "-jack", "-r", str(RATE), "-stderr",
          "-path", os.path.join(args.build, "pd"), "-lib", "vindrasol",
-         "-open", os.path.join(ROOT, "demo", "demo.pd"),
-         "-open", os.path.join(HERE, driver),
+         "-open", patch, "-open", os.path.join(HERE, driver),
          "-send", "live-check-seconds %d" % args.seconds],
         stdout=subprocess.PIPE, stderr=subprocess.STDOUT, cwd=ROOT, env=env)
     pd_lines = []
@@ -251,6 +252,7 @@ def play(args, server, folder, driver, label):
 
 
 def main():
+    sys.stdout.reconfigure(line_buffering=True)  # each figure as it is measured
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", default=os.path.join(ROOT, "build"))
     parser.add_argument("--seconds", type=int, default=60)
@@ -260,6 +262,8 @@ def main():
                         help="the server without real-time scheduling")
     parser.add_argument("--pd", default="pd")
     parser.add_argument("--keep", help="a folder to keep the logs in")
+    parser.add_argument("--no-control", action="store_true",
+                        help="leave out the control run (a tone of Pd's own objects)")
     args = parser.parse_args()
     args.build = os.path.abspath(args.build)
     if not os.path.exists(os.path.join(args.build, "pd", "vindrasol.pd_linux")):
@@ -282,6 +286,9 @@ def main():
             timed, client = server.xruns()
             print("the server alone (%d s): JACK xruns: %d of the dummy driver, %d of a client;"
                   " DSP load %s" % (args.baseline, timed, client, describe_load(load)))
+            if not args.no_control:
+                play(args, server, folder, "steady.pd", "control: a tone of Pd's own objects",
+                     os.path.join(HERE, "control.pd"))
             play(args, server, folder, "steady.pd", "demo.pd as it is")
             play(args, server, folder, "switching.pd",
                  "demo.pd, the taal switching every 2 s, the tampura sounds every 3 s")
