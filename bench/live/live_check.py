@@ -198,7 +198,7 @@ def play(args, server, folder, driver, label, patch=os.path.join(ROOT, "demo", "
     env = dict(os.environ, JACK_DEFAULT_SERVER=SERVER)
     opened = time.time()
     pd = subprocess.Popen(
-        [args.pd, "-guiport", str(gui.port), "-jack", "-r", str(RATE), "-stderr",
+        [args.pd] + args.pd_flag + ["-guiport", str(gui.port), "-jack", "-r", str(RATE), "-stderr",
          "-path", os.path.join(args.build, "pd"), "-lib", "vindrasol",
          "-open", patch, "-open", os.path.join(HERE, driver),
          "-send", "live-check-seconds %d" % args.seconds],
@@ -261,6 +261,8 @@ def main():
     parser.add_argument("--no-realtime", action="store_true",
                         help="the server without real-time scheduling")
     parser.add_argument("--pd", default="pd")
+    parser.add_argument("--pd-flag", action="append", default=[],
+                        help="one word more for Pd's command line, as --pd-flag=-nrt; repeated for more")
     parser.add_argument("--keep", help="a folder to keep the logs in")
     parser.add_argument("--no-control", action="store_true",
                         help="leave out the control run (a tone of Pd's own objects)")
