@@ -72,8 +72,9 @@ class Gui:
         self.connection.settimeout(1.0)
         pending = b""
         last_watchdog = 0.0
+        watchdog = False  # Pd asks for it when it runs one (in real time)
         while not self.done.is_set():
-            if time.time() - last_watchdog > 1.0:
+            if watchdog and time.time() - last_watchdog > 1.0:
                 self.send("pd watchdog;\n")
                 last_watchdog = time.time()
             try:
@@ -89,6 +90,7 @@ class Gui:
             lines = pending.split(b"\n")
             pending = lines.pop()
             for line in lines:
+                watchdog = watchdog or re.match(rb"\s*pdtk_watchdog\b", line) is not None
                 if re.match(rb"\s*pdtk_pd_dio 1\b", line):
                     self.errors.append(time.time())
 
