@@ -6,7 +6,7 @@ JOBS        ?= $(shell nproc)
 MAKEFLAGS   += --no-print-directory
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build test test-sanitize test-tsan format-check demo spectrogram bench format clean
+.PHONY: all deps configure build test test-sanitize test-tsan format-check demo spectrogram bench live-check format clean
 
 all: build
 
@@ -78,6 +78,12 @@ bench: build
 	@cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	@JOBS=$(JOBS) bench/against-base $(BUILD)
 	@$(BUILD)/bench/bench_rk
+
+# The demo ensemble played live in Pd on a JACK server's dummy driver, 60 s as it is and
+# 60 s while it switches taals and sounds: xruns and DSP load (bench/live/live_check.py).
+live-check: build
+	@./scripts/install-deps jackd2 python3
+	@python3 bench/live/live_check.py --build $(BUILD)
 
 format: deps
 	@git ls-files '*.cpp' '*.h' '*.hpp' | xargs clang-format -i

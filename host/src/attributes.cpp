@@ -49,6 +49,17 @@ t_symbol* object_attr_getsym(void* x, t_symbol* name)
 long object_setvalueof(void* x, long argc, t_atom* argv)
 {
     auto* given = static_cast<t_object*>(x);
+    // A box of a shown patcher takes its value there; the host's box keeps it.
+    if (void* shown = shown_box(given); shown != nullptr && argc >= 0 && (argc == 0 || argv))
+    {
+        const std::vector<t_atom> value(argv, argv + argc);
+        if (!shown_value(shown, value))
+            return 1;
+        std::lock_guard<std::recursive_mutex> lock(table_mutex());
+        data(given)->value = value;
+        data(given)->has_value = true;
+        return 0;
+    }
     t_object* target = behind(given);
     static t_symbol* const s_setvalueof = gensym("setvalueof");
     const MethodEntry* m =

@@ -60,6 +60,8 @@ struct t_host_data
 
     // A box: the object behind it and its text. A patcher: its boxes in order.
     t_object* box_object = nullptr;
+    // A shown patcher: the other host's level; a box made in one: its box there.
+    void* shown = nullptr;
     std::string box_text;
     std::vector<t_object*> boxes;
 
@@ -161,6 +163,9 @@ t_object* port(t_object* patcher, bool outlet, int k);
 // Connects outlet to inlet, through a subpatcher's port objects; false with a
 // console error when either is missing.
 bool connect_objects(t_object* from, int outlet, t_object* to, int inlet, long hidden);
+// The other host's box of a box made in a shown patcher, or null; gives it a value.
+void* shown_box(void* box);
+bool shown_value(void* shown, const std::vector<t_atom>& value);
 // Sends atoms as a message box does: a leading symbol is the selector, a single
 // number an int or a float, anything else a list.
 void send_atoms(void* outlet, long argc, t_atom* argv);

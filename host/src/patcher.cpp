@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "host/patcher_view.h"
 #include "internal.h"
 
 using namespace host_internal;
@@ -22,6 +23,14 @@ struct t_patcher
 };
 
 t_class* patcher_class = nullptr;
+host::PatcherView view = {};
+
+// The view's level of a shown patcher, or null.
+void* shown_level(t_object* patcher)
+{
+    std::lock_guard<std::recursive_mutex> lock(table_mutex());
+    return data(patcher)->shown;
+}
 
 t_box* box_new()
 {
@@ -58,6 +67,16 @@ void patcher_connect(t_patcher* p, t_symbol*, long argc, t_atom* argv)
     if (from == nullptr || to == nullptr)
     {
         error("patcher: connect: no such box");
+        return;
+    }
+    if (void* level = shown_level(&p->ob))
+    {
+        void* shown_from = shown_box(from);
+        void* shown_to = shown_box(to);
+        if (shown_from == nullptr || shown_to == nullptr ||
+            !view.connect(level, shown_from, static_cast<int>(atom_getlong(&argv[1])), shown_to,
+                          static_cast<int>(atom_getlong(&argv[3]))))
+            error("connect: no such outlet or inlet");
         return;
     }
     connect_objects(behind(from), static_cast<int>(atom_getlong(&argv[1])), behind(to),
@@ -145,6 +164,27 @@ t_object* make_box(t_object* patcher, const std::string& text, Broken broken)
                     broken);
 }
 
+// A box of a shown patcher: made by the other host, the host's box keeping its text;
+// a subpatcher also has the host's patcher, which the builder fills and shows there.
+t_object* make_shown_box(t_object* patcher, void* level, const std::string& text)
+{
+    const std::vector<std::string> words = host::split_words(text);
+    if (words.empty())
+    {
+        error("patcher: empty box");
+        return nullptr;
+    }
+    const bool subpatcher = words[0] == "p" || words[0] == "patcher";
+    t_object* box =
+        subpatcher ? make_box(patcher, text, Broken::Kept) : add_box(patcher, nullptr, text);
+    void* shown = view.make_box(level, text);
+    std::lock_guard<std::recursive_mutex> lock(table_mutex());
+    data(box)->shown = shown;
+    if (subpatcher && shown != nullptr && data(box)->box_object != nullptr)
+        data(data(box)->box_object)->shown = view.subpatcher(shown);
+    return box;
+}
+
 } // namespace
 
 namespace host_internal
@@ -169,6 +209,18 @@ t_object* behind(t_object* x)
 {
     t_host_data* d = data(x);
     return d && d->box_object ? d->box_object : x;
+}
+
+void* shown_box(void* box)
+{
+    std::lock_guard<std::recursive_mutex> lock(table_mutex());
+    t_host_data* d = data(box);
+    return d != nullptr && !is_patcher(box) ? d->shown : nullptr;
+}
+
+bool shown_value(void* shown, const std::vector<t_atom>& value)
+{
+    return view.set_value != nullptr && view.set_value(shown, value);
 }
 
 bool connect_objects(t_object* from, int outlet, t_object* to, int inlet, long hidden)
@@ -219,6 +271,8 @@ t_object* newobject_sprintf(t_object* patcher, const char* format, ...)
         std::vsnprintf(&text[0], text.size(), format, args);
     va_end(args);
     text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    if (void* level = shown_level(patcher))
+        return make_shown_box(patcher, level, text);
     return make_box(patcher, text, Broken::Kept);
 }
 
@@ -244,6 +298,18 @@ long object_obex_lookup(void* x, t_symbol* key, t_object** result)
 
 namespace host
 {
+
+void set_patcher_view(const PatcherView& v)
+{
+    view = v;
+}
+
+void show_patcher(t_object* patcher, void* level)
+{
+    std::lock_guard<std::recursive_mutex> lock(table_mutex());
+    if (is_patcher(patcher) && (level == nullptr || view.make_box != nullptr))
+        data(patcher)->shown = level;
+}
 
 t_object* root_patcher()
 {

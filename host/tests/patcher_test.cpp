@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/host.h"
+#include "host/patcher_view.h"
 #include "host/runtime.h"
 
 namespace
@@ -245,6 +246,105 @@ TEST_F(Patcher, MessagesThatLoopBackEndTheirEventWithOneError)
         EXPECT_EQ(errorsOf([&] { object_setvalueof(toggle, 1, &one); }), overflow);
         EXPECT_EQ(errorsOf([&] { host::send(jbox_get_object(first), "bang"); }), overflow);
     }
+}
+
+// What a view was asked for: each box by its level and text, the connections and
+// the values. Its boxes are the places of `made`; only toggles take a value.
+struct Recording
+{
+    struct Made
+    {
+        void* level;
+        std::string text;
+    };
+    std::vector<Made> made;
+    std::vector<std::string> calls;
+    int sub_level = 0;
+};
+Recording recording;
+int top_level = 0;
+
+void* record_box(void* level, const std::string& text)
+{
+    recording.made.push_back({level, text});
+    return reinterpret_cast<void*>(recording.made.size()); // 1, 2, 3 ...
+}
+
+void* record_subpatcher(void*)
+{
+    return &recording.sub_level;
+}
+
+std::string name_of(void* box)
+{
+    return recording.made.at(reinterpret_cast<std::size_t>(box) - 1).text;
+}
+
+bool record_connect(void* level, void* from, int outlet, void* to, int inlet)
+{
+    recording.calls.push_back(std::string(level == &top_level ? "top" : "?") + ": " +
+                              name_of(from) + " " + std::to_string(outlet) + " -> " + name_of(to) +
+                              " " + std::to_string(inlet));
+    return name_of(to) != "message refuses";
+}
+
+bool record_value(void* box, const std::vector<t_atom>& value)
+{
+    recording.calls.push_back("value " + name_of(box) + " " + host::atoms_text(value));
+    return name_of(box) == "toggle";
+}
+
+TEST_F(Patcher, AShownPatchersBoxesConnectionsAndValuesGoToTheViewTheHostKeepingItsOwn)
+{
+    host::set_patcher_view(
+        host::PatcherView{record_box, record_subpatcher, record_connect, record_value});
+    host::show_patcher(patcher, &top_level);
+    t_object* toggle = box("toggle");
+    t_object* message = box("message opt 2");
+    t_object* refuses = box("message refuses");
+    t_object* sub = box("p inner");
+    ASSERT_NE(sub, nullptr);
+    t_object* inner = jbox_get_object(sub); // the host's subpatcher, shown in the view
+    ASSERT_NE(inner, nullptr);
+    box("inlet", inner);
+    object_attr_setsym(toggle, gensym("varname"), gensym("start"));
+
+    EXPECT_TRUE(connect(patcher, toggle, 0, message, 0));
+    EXPECT_FALSE(connect(patcher, toggle, 0, refuses, 0));
+    EXPECT_EQ(host::console_lines().at(0).text, "connect: no such outlet or inlet");
+    t_atom one;
+    atom_setlong(&one, 1);
+    EXPECT_EQ(object_setvalueof(toggle, 1, &one), 0);
+    EXPECT_EQ(object_setvalueof(message, 1, &one), 1);
+
+    ASSERT_EQ(recording.made.size(), 5u);
+    const std::vector<std::pair<void*, std::string>> expected = {{&top_level, "toggle"},
+                                                                 {&top_level, "message opt 2"},
+                                                                 {&top_level, "message refuses"},
+                                                                 {&top_level, "p inner"},
+                                                                 {&recording.sub_level, "inlet"}};
+    for (std::size_t i = 0; i < expected.size(); ++i)
+    {
+        EXPECT_EQ(recording.made[i].level, expected[i].first) << i;
+        EXPECT_EQ(recording.made[i].text, expected[i].second) << i;
+    }
+    EXPECT_EQ(recording.calls,
+              (std::vector<std::string>{"top: toggle 0 -> message opt 2 0",
+                                        "top: toggle 0 -> message refuses 0", "value toggle 1",
+                                        "value message opt 2 1"}));
+    // The host makes no objects of its own for shown boxes, and keeps their texts,
+    // attributes and accepted values.
+    EXPECT_EQ(jbox_get_object(toggle), nullptr);
+    const std::string text = host::patcher_text(patcher);
+    for (const char* line : {"box 0: toggle", "@varname start", "value 1", "box 1: message opt 2",
+                             "box 3: p inner", "box 0: inlet"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
+    EXPECT_EQ(text.find("value 1", text.find("box 1:")), std::string::npos) << text;
+
+    // Shown no more, a patcher's boxes are the host's own again.
+    host::show_patcher(patcher, nullptr);
+    EXPECT_NE(jbox_get_object(box("message again")), nullptr);
+    EXPECT_EQ(recording.made.size(), 5u);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "host/host.h"
+#include "host/patcher_view.h"
 #include "host/runtime.h"
 #include "platform/random_seed.h"
 
@@ -22,6 +23,7 @@ struct Object
     t_object* host;
     void* pd;
     std::vector<t_object*> proxies; // one per joined outlet
+    t_object* patcher = nullptr;    // the shown patcher it builds in, if any
 };
 
 namespace
@@ -229,6 +231,8 @@ void destroy(Object* x)
         std::lock_guard<std::mutex> lock(owners_mutex);
         owners.erase(x->host);
     }
+    if (x->patcher != nullptr)
+        host::free_object(x->patcher);
     delete x;
 }
 
@@ -298,6 +302,69 @@ void tick(double ms)
     }
     for (const Waiting& w : lines)
         print_to_pd(w.pd, w.error, w.text.c_str());
+}
+
+// ---- patches shown as Pd boxes ----
+
+namespace
+{
+
+PatchView pd_view = {};
+
+void* view_make_box(void* level, const std::string& text)
+{
+    return pd_view.make_box(level, text.c_str());
+}
+
+void* view_subpatcher(void* box)
+{
+    return pd_view.subpatcher(box);
+}
+
+bool view_connect(void* level, void* from, int outlet, void* to, int inlet)
+{
+    return pd_view.connect(level, from, outlet, to, inlet);
+}
+
+bool view_set_value(void* box, const std::vector<t_atom>& value)
+{
+    std::vector<Value> values;
+    for (const t_atom& a : value)
+        values.push_back(value_of(a));
+    return pd_view.set_value(box, static_cast<int>(values.size()), values.data());
+}
+
+} // namespace
+
+void show_patches(const PatchView& view)
+{
+    pd_view = view;
+    host::set_patcher_view(
+        host::PatcherView{view_make_box, view_subpatcher, view_connect, view_set_value});
+}
+
+Object* create_shown(const std::string& class_name, const std::vector<Value>& args, void* pd_object,
+                     void* level)
+{
+    t_object* patcher = host::new_object(std::string("patcher"), std::vector<t_atom>());
+    if (patcher == nullptr)
+        return nullptr;
+    host::show_patcher(patcher, level);
+    t_object* x;
+    {
+        Delivery d(nullptr); // the Pd object is not made until this one is
+        x = host::new_object(class_name, atoms_of(args), patcher);
+    }
+    if (x == nullptr)
+    {
+        host::free_object(patcher);
+        return nullptr;
+    }
+    {
+        std::lock_guard<std::mutex> lock(owners_mutex);
+        owners[x] = pd_object;
+    }
+    return new Object{x, pd_object, {}, patcher};
 }
 
 } // namespace bridge

@@ -61,4 +61,22 @@ void dsp_perform(Object* x);
 // written on other threads printed.
 void tick(double ms);
 
+// ---- patches shown as Pd boxes ----
+
+// Pd's side of the host's patcher operations on a shown patch: a level is Pd's handle
+// of a canvas the patch is shown in, a box its handle of a box made there.
+struct PatchView
+{
+    void* (*make_box)(void* level, const char* text);
+    void* (*subpatcher)(void* box);
+    bool (*connect)(void* level, void* from, int outlet, void* to, int inlet);
+    bool (*set_value)(void* box, int argc, const Value* argv);
+};
+void show_patches(const PatchView& view);
+
+// As create, but the boxes the object makes in its patcher are made in level;
+// destroy frees that patcher with the object.
+Object* create_shown(const std::string& class_name, const std::vector<Value>& args, void* pd_object,
+                     void* level);
+
 } // namespace bridge

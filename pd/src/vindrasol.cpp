@@ -16,10 +16,9 @@
 //   - time: a Pd clock, once a Pd tick, sets the host's clock to Pd's logical time and
 //     runs the host's due calls, between vectors as hostrun does.
 //   - the console: host lines become Pd's posts and errors, an error naming its box.
-// The host's patcher stays inside the host: tolvexbox builds its stored patch there,
-// out of sight. Showing it as Pd boxes needs a Pd counterpart of the host's box,
-// connection and value operations, which this file would give the host as it gives it
-// the console.
+// The host's patcher operations have a Pd counterpart (PdPatcher.cpp), given to the
+// host as the console is: tolvexbox builds its stored patch as Pd boxes, on a canvas
+// of its own that opens when the box is clicked.
 // The bundles are found in the folder "bundles" beside this library.
 #include <dlfcn.h>
 
@@ -31,6 +30,7 @@
 #include <vector>
 
 #include "HostBridge.h"
+#include "PdPatcher.h"
 
 #include <m_pd.h>
 
@@ -57,6 +57,7 @@ struct State
     std::vector<float*> host_in;
     std::vector<float*> host_out;
     int n = 0;
+    pdpatcher::Level* shown = nullptr; // the canvas of the patch it builds, if any
 };
 
 struct t_vobj
@@ -152,15 +153,23 @@ void* vobj_new(t_symbol* s, int argc, t_atom* argv)
         return nullptr;
     ClassRecord& r = it->second;
     auto* x = reinterpret_cast<t_vobj*>(pd_new(r.pd));
-    bridge::Object* host = bridge::create(r.name, values_of(argc, argv), x);
+    // tolvexbox builds its stored patch when it is made, as Pd boxes on its own canvas.
+    pdpatcher::Level* shown = r.name == "tolvexbox" ? pdpatcher::new_level("tolvexbox") : nullptr;
+    bridge::Object* host = shown != nullptr
+                               ? bridge::create_shown(r.name, values_of(argc, argv), x, shown)
+                               : bridge::create(r.name, values_of(argc, argv), x);
     if (host == nullptr)
     {
         x->state = nullptr;
+        pdpatcher::free_level(shown);
         pd_free(&x->obj.ob_pd);
         return nullptr;
     }
+    if (shown != nullptr)
+        pdpatcher::finish(shown);
     auto* st = new State;
     x->state = st;
+    st->shown = shown;
     st->host = host;
     st->canvas = canvas_getcurrent();
     const long signal_in = bridge::signal_inlets(host);
@@ -196,7 +205,8 @@ void vobj_free(t_vobj* x)
 {
     if (x->state == nullptr)
         return;
-    bridge::destroy(x->state->host);
+    bridge::destroy(x->state->host); // before the boxes it built, which the host names
+    pdpatcher::free_level(x->state->shown);
     delete x->state;
     x->state = nullptr;
 }
@@ -253,9 +263,22 @@ t_int* vobj_perform(t_int* w)
     return w + 2;
 }
 
+void vobj_open(t_vobj* x)
+{
+    if (x->state != nullptr && x->state->shown != nullptr)
+        pdpatcher::open(x->state->shown);
+}
+
+void vobj_click(t_vobj* x, t_floatarg, t_floatarg, t_floatarg, t_floatarg, t_floatarg)
+{
+    vobj_open(x);
+}
+
 void vobj_dsp(t_vobj* x, t_signal** sp)
 {
     State* st = x->state;
+    if (st != nullptr && st->shown != nullptr)
+        pdpatcher::dsp(st->shown, sp);
     if (st == nullptr || bridge::signal_inlets(st->host) < 0)
         return;
     int signal_out = 0;
@@ -337,6 +360,12 @@ void add_class(const std::string& name)
                             A_GIMME, A_NULL);
     }
     class_addmethod(c, reinterpret_cast<t_method>(vobj_dsp), gensym("dsp"), A_CANT, A_NULL);
+    if (name == "tolvexbox") // its canvas opens as a subpatch's does
+    {
+        class_addmethod(c, reinterpret_cast<t_method>(vobj_click), gensym("click"), A_FLOAT,
+                        A_FLOAT, A_FLOAT, A_FLOAT, A_FLOAT, A_NULL);
+        class_addmethod(c, reinterpret_cast<t_method>(vobj_open), gensym("menu-open"), A_NULL);
+    }
     records[gensym(name.c_str())] = ClassRecord{name, c, false};
 }
 
@@ -356,6 +385,7 @@ extern "C" __attribute__((visibility("default"))) void vindrasol_setup(void)
 {
     const std::vector<std::string> names =
         bridge::start(library_folder() + "/bundles", send_to_outlet, print_line);
+    bridge::show_patches(pdpatcher::view());
     for (const std::string& name : names)
         add_class(name);
     start_time = clock_getlogicaltime();

@@ -1,0 +1,321 @@
+// Pd's side of the host's patcher operations, for the patch tolvexbox builds.
+//
+// The host's patcher asks for each box by its text; here it becomes a Pd box of the
+// same meaning: a message box, a number box, a toggle, a subpatch ("pd NAME"), Pd's
+// inlet~/outlet~ or inlet/outlet, `*~ 0` for the host's sink~, and any other text an
+// object box (the plug-ins are this library's own objects). Connections are Pd's
+// cords, stored values go to the Pd box (a toggle and a number box set and send, a
+// message box takes the value as its contents).
+//
+// What a Pd canvas has no place for stays with the host's box, which keeps its text,
+// its attributes (`varname`, by which stored values find their boxes, and the rest)
+// and its value: Pd draws every cord, so a cord stored as hidden is an ordinary one,
+// and Pd's number box keeps a fraction where the host's `number` box drops it.
+//
+// A subpatch's inlet or outlet is made when its first connection inside shows what it
+// carries: an inlet leading to a signal inlet, or an outlet fed by a signal outlet, is
+// Pd's signal one. Pd orders a subpatch's inlets and outlets by their place from left
+// to right, so each box stands right of the one made before it.
+#include "PdPatcher.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <g_canvas.h>
+extern "C" // m_imp.h declares its functions without C linkage for C++
+{
+#include <m_imp.h>
+}
+
+namespace pdpatcher
+{
+
+struct Box;
+
+struct Level
+{
+    t_canvas* canvas = nullptr;
+    int places = 0; // boxes made so far, for the next one's place
+    std::vector<std::unique_ptr<Box>> boxes;
+};
+
+struct Box
+{
+    enum Kind
+    {
+        Object,
+        Message,
+        Number,
+        Toggle,
+        Subpatch,
+        Inlet,
+        Outlet
+    } kind;
+    Level* level;
+    int x, y;
+    t_gobj* gobj = nullptr; // null for an inlet or outlet not made yet
+    std::unique_ptr<Level> sub;
+};
+
+namespace
+{
+
+t_gobj* last_box(t_canvas* canvas)
+{
+    t_gobj* g = canvas->gl_list;
+    while (g != nullptr && g->g_next != nullptr)
+        g = g->g_next;
+    return g;
+}
+
+// The words of a box text as Pd's atoms, after its place.
+std::vector<t_atom> placed(int x, int y, const std::string& text)
+{
+    std::vector<t_atom> atoms(2);
+    SETFLOAT(&atoms[0], x);
+    SETFLOAT(&atoms[1], y);
+    t_binbuf* b = binbuf_new();
+    binbuf_text(b, text.c_str(), text.size());
+    atoms.insert(atoms.end(), binbuf_getvec(b), binbuf_getvec(b) + binbuf_getnatom(b));
+    binbuf_free(b);
+    return atoms;
+}
+
+// Sends the canvas a message that makes one box; the box, or null.
+t_gobj* make(t_canvas* canvas, const char* selector, std::vector<t_atom> atoms)
+{
+    t_gobj* before = last_box(canvas);
+    pd_typedmess(&canvas->gl_pd, gensym(selector), static_cast<int>(atoms.size()), atoms.data());
+    t_gobj* made = last_box(canvas);
+    return made != before ? made : nullptr;
+}
+
+// A canvas as Pd reads one from a file: made current, then popped, unseen.
+t_canvas* new_canvas(const char* name)
+{
+    t_atom a[6];
+    SETFLOAT(&a[0], 0);
+    SETFLOAT(&a[1], 50);
+    SETFLOAT(&a[2], 720);
+    SETFLOAT(&a[3], 640);
+    SETSYMBOL(&a[4], gensym(name));
+    SETFLOAT(&a[5], 0);
+    return canvas_new(nullptr, nullptr, 6, a); // now the current canvas
+}
+
+void make_port(Box* box, bool signal)
+{
+    if (box->gobj != nullptr)
+        return;
+    const char* name =
+        box->kind == Box::Inlet ? (signal ? "inlet~" : "inlet") : (signal ? "outlet~" : "outlet");
+    box->gobj = make(box->level->canvas, "obj", placed(box->x, box->y, name));
+}
+
+bool is_pending_port(const Box* box)
+{
+    return (box->kind == Box::Inlet || box->kind == Box::Outlet) && box->gobj == nullptr;
+}
+
+void* make_box(void* level_handle, const char* text)
+{
+    auto* level = static_cast<Level*>(level_handle);
+    t_binbuf* words = binbuf_new();
+    binbuf_text(words, text, std::strlen(text));
+    const int n = binbuf_getnatom(words);
+    const t_atom* w = binbuf_getvec(words);
+    const std::string first = n > 0 && w[0].a_type == A_SYMBOL ? w[0].a_w.w_symbol->s_name : "";
+    std::string rest;
+    {
+        const std::string all = text;
+        const std::size_t start = all.find_first_not_of(" \t");
+        const std::size_t space =
+            start == std::string::npos ? std::string::npos : all.find_first_of(" \t", start);
+        rest = space == std::string::npos ? "" : all.substr(space + 1);
+    }
+    t_symbol* name = n > 1 && w[1].a_type == A_SYMBOL ? w[1].a_w.w_symbol : nullptr;
+    binbuf_free(words);
+
+    auto box = std::make_unique<Box>();
+    box->level = level;
+    const int place = level->places++;
+    box->x = 20 + 12 * place;
+    box->y = 20 + 26 * place;
+    t_canvas* canvas = level->canvas;
+    if (first == "message")
+    {
+        box->kind = Box::Message;
+        box->gobj = make(canvas, "msg", placed(box->x, box->y, rest));
+    }
+    else if (first == "toggle")
+    {
+        box->kind = Box::Toggle;
+        box->gobj = make(canvas, "obj", placed(box->x, box->y, "tgl"));
+    }
+    else if (first == "number" || first == "flonum")
+    {
+        box->kind = Box::Number;
+        box->gobj = make(canvas, "floatatom", placed(box->x, box->y, "5 0 0 0 - - - 0"));
+    }
+    else if (first == "p" || first == "patcher")
+    {
+        box->kind = Box::Subpatch;
+        canvas_setcurrent(canvas);
+        t_canvas* sub = new_canvas(name != nullptr ? name->s_name : "");
+        std::vector<t_atom> restore = placed(box->x, box->y, "pd");
+        if (name != nullptr)
+        {
+            restore.emplace_back();
+            SETSYMBOL(&restore.back(), name);
+        }
+        t_gobj* before = last_box(canvas);
+        pd_typedmess(&sub->gl_pd, gensym("restore"), static_cast<int>(restore.size()),
+                     restore.data());
+        canvas_unsetcurrent(canvas);
+        if (last_box(canvas) != before)
+        {
+            box->gobj = last_box(canvas);
+            box->sub = std::make_unique<Level>();
+            box->sub->canvas = sub;
+        }
+    }
+    else if (first == "inlet" || first == "outlet")
+        box->kind = first == "inlet" ? Box::Inlet : Box::Outlet;
+    else
+    {
+        box->kind = Box::Object;
+        box->gobj = make(canvas, "obj", placed(box->x, box->y, first == "sink~" ? "*~ 0" : text));
+    }
+    if (box->gobj == nullptr && !is_pending_port(box.get()))
+        return nullptr;
+    level->boxes.push_back(std::move(box));
+    return level->boxes.back().get();
+}
+
+void* subpatcher(void* box)
+{
+    return static_cast<Box*>(box)->sub.get();
+}
+
+t_object* object_of(const Box* box)
+{
+    return box->gobj != nullptr ? pd_checkobject(&box->gobj->g_pd) : nullptr;
+}
+
+bool connect(void* level_handle, void* from_handle, int outlet, void* to_handle, int inlet)
+{
+    auto* level = static_cast<Level*>(level_handle);
+    auto* from = static_cast<Box*>(from_handle);
+    auto* to = static_cast<Box*>(to_handle);
+    for (Box* box : {from, to})
+        if (box->kind == Box::Subpatch && box->sub)
+            finish(box->sub.get());
+    if (is_pending_port(from) && is_pending_port(to))
+        make_port(from, false);
+    if (is_pending_port(from))
+        make_port(from, obj_issignalinlet(object_of(to), inlet) != 0);
+    if (is_pending_port(to))
+        make_port(to, obj_issignaloutlet(object_of(from), outlet) != 0);
+    t_object* a = object_of(from);
+    t_object* b = object_of(to);
+    if (a == nullptr || b == nullptr)
+        return false;
+    t_atom args[4];
+    SETFLOAT(&args[0], canvas_getindex(level->canvas, from->gobj));
+    SETFLOAT(&args[1], outlet);
+    SETFLOAT(&args[2], canvas_getindex(level->canvas, to->gobj));
+    SETFLOAT(&args[3], inlet);
+    pd_typedmess(&level->canvas->gl_pd, gensym("connect"), 4, args);
+    return canvas_isconnected(level->canvas, a, outlet, b, inlet) != 0;
+}
+
+bool set_value(void* box_handle, int argc, const bridge::Value* argv)
+{
+    auto* box = static_cast<Box*>(box_handle);
+    if (box->gobj == nullptr)
+        return false;
+    std::vector<t_atom> atoms(static_cast<std::size_t>(argc));
+    for (int i = 0; i < argc; ++i)
+    {
+        const bridge::Value& v = argv[i];
+        if (v.kind == bridge::Value::Symbol)
+            SETSYMBOL(&atoms[static_cast<std::size_t>(i)], gensym(v.s));
+        else
+            SETFLOAT(&atoms[static_cast<std::size_t>(i)],
+                     static_cast<t_float>(v.kind == bridge::Value::Long ? v.l : v.f));
+    }
+    t_pd* pd = &box->gobj->g_pd;
+    switch (box->kind)
+    {
+    case Box::Toggle:
+    case Box::Number:
+        if (argc < 1 || atoms[0].a_type != A_FLOAT)
+            return false;
+        pd_float(pd, atoms[0].a_w.w_float);
+        return true;
+    case Box::Message:
+        pd_typedmess(pd, gensym("set"), argc, atoms.data());
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+Level* new_level(const char* name)
+{
+    t_canvas* owner = canvas_getcurrent();
+    auto* level = new Level;
+    level->canvas = new_canvas(name);
+    level->canvas->gl_owner = owner;
+    // What saving the canvas names it by, as the box text of a subpatch.
+    if (level->canvas->gl_obj.te_binbuf == nullptr)
+        level->canvas->gl_obj.te_binbuf = binbuf_new();
+    binbuf_clear(level->canvas->gl_obj.te_binbuf);
+    binbuf_addv(level->canvas->gl_obj.te_binbuf, "ss", gensym("pd"), gensym(name));
+    // Made, as Pd ends reading a canvas, but not seen and not among owner's boxes.
+    pd_popsym(&level->canvas->gl_pd);
+    level->canvas->gl_loading = 0;
+    return level;
+}
+
+void finish(Level* level)
+{
+    for (auto& box : level->boxes)
+    {
+        if (is_pending_port(box.get()))
+            make_port(box.get(), false);
+        if (box->sub)
+            finish(box->sub.get());
+    }
+}
+
+void free_level(Level* level)
+{
+    if (level == nullptr)
+        return;
+    t_canvas* canvas = level->canvas;
+    delete level; // the boxes' records only: Pd frees the boxes with the canvas
+    pd_free(&canvas->gl_pd);
+}
+
+void open(Level* level)
+{
+    canvas_vis(level->canvas, 1);
+}
+
+void dsp(Level* level, t_signal** sp)
+{
+    mess1(&level->canvas->gl_pd, gensym("dsp"), sp);
+}
+
+const bridge::PatchView& view()
+{
+    static const bridge::PatchView v{make_box, subpatcher, connect, set_value};
+    return v;
+}
+
+} // namespace pdpatcher

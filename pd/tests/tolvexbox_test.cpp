@@ -1,0 +1,305 @@
+// tolvexbox in Pd builds its stored patch as Pd boxes on a canvas of its own: the
+// boxes and connections, read back by saving that canvas, are those hostrun builds
+// for the same stored patch, a subpatch's included, and they sound.
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include <testsupport/TempFolder.h>
+
+namespace
+{
+
+std::string slurp(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+int run(const std::string& command)
+{
+    return WEXITSTATUS(std::system(command.c_str()));
+}
+
+// One level of a patch: its boxes' texts, in Pd's terms, and its connections by the
+// texts of the boxes they join (the two hosts may make boxes in another order).
+struct Level
+{
+    std::vector<std::string> boxes;
+    std::vector<std::unique_ptr<Level>> subs; // per box, the subpatch or null
+    std::vector<std::string> connections;
+};
+
+std::string trim(const std::string& s)
+{
+    const std::size_t a = s.find_first_not_of(' ');
+    const std::size_t b = s.find_last_not_of(' ');
+    return a == std::string::npos ? "" : s.substr(a, b - a + 1);
+}
+
+// What Pd makes of a host box: the boxes stored patches use.
+std::string in_pd(const std::string& text)
+{
+    if (text.rfind("message ", 0) == 0)
+        return "msg " + text.substr(8);
+    if (text == "toggle")
+        return "tgl";
+    if (text == "sink~")
+        return "*~ 0";
+    if (text.rfind("p ", 0) == 0)
+        return "pd " + text.substr(2);
+    if (text == "inlet" || text == "outlet")
+        return text + " or " + text + "~";
+    return text;
+}
+
+std::string joined(const Level& level, int from, int outlet, int to, int inlet)
+{
+    std::ostringstream s;
+    s << level.boxes.at(static_cast<std::size_t>(from)) << " " << outlet << " -> "
+      << level.boxes.at(static_cast<std::size_t>(to)) << " " << inlet;
+    return s.str();
+}
+
+// hostrun --print-patch: "box N: TEXT" and "connect A O B I [H]" lines, a subpatcher's
+// indented under its box's "patcher" line. skip: a box of the top level left out.
+std::unique_ptr<Level> host_level(std::istringstream& lines, std::size_t indent,
+                                  const std::string& skip)
+{
+    auto level = std::make_unique<Level>();
+    std::vector<int> index; // host box number -> place in level, -1 when left out
+    std::vector<std::vector<int>> cords;
+    std::streampos mark = lines.tellg();
+    for (std::string line; std::getline(lines, line); mark = lines.tellg())
+    {
+        const std::size_t depth = line.find_first_not_of(' ');
+        if (depth == std::string::npos)
+            continue;
+        if (depth < indent)
+        {
+            lines.seekg(mark);
+            break;
+        }
+        const std::string body = line.substr(depth);
+        if (depth == indent && body.rfind("box ", 0) == 0)
+        {
+            const std::string text = trim(body.substr(body.find(':') + 1));
+            if (!skip.empty() && text.rfind(skip, 0) == 0)
+                index.push_back(-1);
+            else
+            {
+                index.push_back(static_cast<int>(level->boxes.size()));
+                level->boxes.push_back(in_pd(text));
+                level->subs.emplace_back();
+            }
+        }
+        else if (depth == indent && body.rfind("connect ", 0) == 0)
+        {
+            std::istringstream w(body.substr(8));
+            int a, o, b, i;
+            w >> a >> o >> b >> i;
+            cords.push_back({a, o, b, i});
+        }
+        else if (body == "patcher" && depth == indent + 2 && !level->subs.empty())
+            level->subs.back() = host_level(lines, indent + 4, "");
+    }
+    for (const auto& c : cords)
+        level->connections.push_back(joined(*level, index[static_cast<std::size_t>(c[0])], c[1],
+                                            index[static_cast<std::size_t>(c[2])], c[3]));
+    std::sort(level->connections.begin(), level->connections.end());
+    return level;
+}
+
+// A Pd file: "#X obj/msg X Y TEXT", a "#N canvas" up to its "#X restore X Y TEXT",
+// "#X connect A O B I".
+std::unique_ptr<Level> pd_level(std::istringstream& lines)
+{
+    auto level = std::make_unique<Level>();
+    std::vector<std::vector<int>> cords;
+    for (std::string line; std::getline(lines, line);)
+    {
+        if (!line.empty() && line.back() == ';')
+            line.pop_back();
+        std::istringstream w(line);
+        std::string kind, what;
+        w >> kind >> what;
+        auto text_after_place = [&]
+        {
+            int x, y;
+            w >> x >> y;
+            std::string rest;
+            std::getline(w, rest);
+            return trim(rest);
+        };
+        if (kind == "#N" && what == "canvas")
+        {
+            auto sub = pd_level(lines);
+            level->subs.push_back(std::move(sub));
+            // the sub's own "#X restore" line ended it and named its box
+            level->boxes.push_back(level->subs.back()->boxes.back());
+            level->subs.back()->boxes.pop_back();
+        }
+        else if (kind == "#X" && what == "restore")
+        {
+            level->boxes.push_back(text_after_place());
+            break;
+        }
+        else if (kind == "#X" && (what == "obj" || what == "msg"))
+        {
+            std::string text = text_after_place();
+            if (what == "msg")
+                text = "msg " + text;
+            else if (text.rfind("tgl ", 0) == 0)
+                text = "tgl";
+            else if (text == "inlet" || text == "inlet~" || text == "outlet" || text == "outlet~")
+                text = (text[0] == 'i' ? "inlet or inlet~" : "outlet or outlet~");
+            level->boxes.push_back(text);
+            level->subs.emplace_back();
+        }
+        else if (kind == "#X" && what == "connect")
+        {
+            int a, o, b, i;
+            w >> a >> o >> b >> i;
+            cords.push_back({a, o, b, i});
+        }
+    }
+    for (const auto& c : cords)
+        level->connections.push_back(joined(*level, c[0], c[1], c[2], c[3]));
+    std::sort(level->connections.begin(), level->connections.end());
+    return level;
+}
+
+void expect_same(const Level& host, const Level& pd, const std::string& where)
+{
+    SCOPED_TRACE(where);
+    std::vector<std::string> a = host.boxes, b = pd.boxes;
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(host.connections, pd.connections);
+    for (std::size_t i = 0; i < host.boxes.size(); ++i)
+    {
+        if (!host.subs[i])
+            continue;
+        const auto at = std::find(pd.boxes.begin(), pd.boxes.end(), host.boxes[i]);
+        ASSERT_NE(at, pd.boxes.end());
+        const auto& sub = pd.subs[static_cast<std::size_t>(at - pd.boxes.begin())];
+        ASSERT_TRUE(sub) << host.boxes[i] << " is no subpatch in Pd";
+        expect_same(*host.subs[i], *sub, host.boxes[i]);
+    }
+}
+
+double rms(const std::string& path)
+{
+    SF_INFO info{};
+    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+    if (f == nullptr)
+        return -1;
+    std::vector<float> s(static_cast<std::size_t>(info.frames * info.channels));
+    sf_readf_float(f, s.data(), info.frames);
+    sf_close(f);
+    double sum = 0;
+    for (float v : s)
+        sum += static_cast<double>(v) * v;
+    return s.empty() ? 0 : std::sqrt(sum / static_cast<double>(s.size()));
+}
+
+struct Stored
+{
+    const char* name;  // the object's name in the demo patch
+    const char* heard; // the box whose outlet 0 the test listens to
+};
+
+class PdTolvexbox : public ::testing::TestWithParam<Stored>
+{
+};
+
+TEST_P(PdTolvexbox, BuildsTheStoredPatchAsPdBoxesThatSound)
+{
+    const Stored stored = GetParam();
+    const std::string demo = slurp(TOLVEXBOX_DEMO_PATCH);
+    if (demo.empty())
+        GTEST_SKIP() << "the plug-in carries no demo store";
+    const std::string prefix = std::string("object ") + stored.name + " tolvexbox ";
+    const std::size_t at = demo.find(prefix);
+    ASSERT_NE(at, std::string::npos);
+    const std::string arguments =
+        demo.substr(at + prefix.size(), demo.find('\n', at) - at - prefix.size());
+
+    testsupport::TempFolder folder;
+    const std::string dir = folder.path();
+    std::ofstream(dir + "/stored.patch") << prefix << arguments << "\n";
+    ASSERT_EQ(run(std::string(HOSTRUN) + " " + dir + "/stored.patch --print-patch -t 0.1 >" + dir +
+                  "/host.txt 2>&1"),
+              0)
+        << slurp(dir + "/host.txt");
+    std::istringstream host_lines(slurp(dir + "/host.txt"));
+    // the print's first level lines, after the loading lines
+    for (std::string line; std::getline(host_lines, line) && line != "patcher";)
+        ;
+    const auto host = host_level(host_lines, 2, "tolvexbox ");
+    ASSERT_FALSE(host->boxes.empty()) << slurp(dir + "/host.txt");
+
+    // In Pd: the canvas saved, then a throw~ added to it that takes the heard box's
+    // outlet 0 to a file for two seconds.
+    const auto heard = std::find(host->boxes.begin(), host->boxes.end(), stored.heard);
+    ASSERT_NE(heard, host->boxes.end());
+    std::ostringstream patch;
+    patch << "#N canvas 0 0 400 300 12;\n"
+          << "#X obj 10 10 tolvexbox " << arguments << ";\n"
+          << "#X obj 10 40 loadbang;\n"
+          << "#X msg 10 70 \\; pd-tolvexbox savetofile saved.pd " << dir
+          << " \\; pd-tolvexbox obj 400 20 throw~ stored \\; pd dsp 1;\n"
+          << "#X obj 10 100 catch~ stored;\n"
+          << "#X obj 10 130 writesf~ 1 16777216;\n"
+          << "#X msg 10 160 open -bytes 4 " << dir << "/heard.wav \\, start;\n"
+          << "#X obj 10 190 delay 2000;\n"
+          << "#X msg 10 220 stop \\, open -bytes 4 " << dir << "/scratch.wav \\; pd quit;\n"
+          << "#X obj 10 250 t b b b b;\n"
+          << "#X msg 200 100 \\; pd-tolvexbox connect INDEX 0 " << host->boxes.size() << " 0;\n"
+          << "#X connect 1 0 8 0;\n#X connect 8 3 2 0;\n#X connect 8 2 9 0;\n"
+          << "#X connect 8 1 5 0;\n#X connect 8 0 6 0;\n#X connect 3 0 4 0;\n"
+          << "#X connect 5 0 4 0;\n#X connect 6 0 7 0;\n#X connect 7 0 4 0;\n";
+    std::string text = patch.str();
+    // The top level's boxes are made in the host's order (only a subpatch's inlets and
+    // outlets wait for their first connection).
+    text.replace(text.find("INDEX"), 5, std::to_string(heard - host->boxes.begin()));
+    std::ofstream(dir + "/test.pd") << text;
+    ASSERT_EQ(run("cd " + dir +
+                  " && VINDRASOL_SEED=7 timeout 60 " PD_PROGRAM
+                  " -nogui -noaudio -batch -stderr -path " VINDRASOL_PD_DIR
+                  " -lib vindrasol -open test.pd >pd.txt 2>&1"),
+              0)
+        << slurp(dir + "/pd.txt");
+    const std::string log = slurp(dir + "/pd.txt");
+    EXPECT_EQ(log.find("error"), std::string::npos) << log;
+    EXPECT_EQ(log.find("couldn't create"), std::string::npos) << log;
+
+    std::istringstream saved(slurp(dir + "/saved.pd"));
+    std::string first;
+    std::getline(saved, first); // the canvas's own "#N canvas" line
+    ASSERT_EQ(first.rfind("#N canvas", 0), 0u) << first;
+    const auto pd = pd_level(saved);
+    expect_same(*host, *pd, stored.name);
+
+    EXPECT_GT(rms(dir + "/heard.wav"), 1e-3) << "the stored patch is silent in Pd";
+}
+
+INSTANTIATE_TEST_SUITE_P(DemoStore, PdTolvexbox,
+                         ::testing::Values(Stored{"tampura", "vd~"}, Stored{"shruti", "pd shruti"}),
+                         [](const ::testing::TestParamInfo<Stored>& info)
+                         { return std::string(info.param.name); });
+
+} // namespace
