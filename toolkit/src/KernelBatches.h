@@ -248,6 +248,20 @@ public:
         return k;
     }
 
+    // Whether the next n positions are all of one run of equal steps (planning the
+    // next run when the last is used up): then take writes them free of the chain.
+    __attribute__((always_inline)) bool runCovers(int n)
+    {
+        if (at_ == planned_)
+        {
+            local_.position = base_ + planned_ * d_;
+            base_ = local_.position;
+            at_ = planned_ = 0;
+            planned_ = equalStepsAhead(local_, kAhead, d_);
+        }
+        return planned_ - at_ >= n;
+    }
+
     void finish()
     {
         local_.position = base_ + at_ * d_;
@@ -298,7 +312,9 @@ __attribute__((always_inline)) inline int runSteps(Cursor& c, const Region& r, f
     while (done < n)
     {
         const int wanted = n - done < kRun ? n - done : kRun;
-        const int first = wanted < Step::kFrames ? wanted : Step::kFrames;
+        // Positions of a run of equal steps cost no chain: all of them at once.
+        const int first = positions.runCovers(wanted) || wanted < Step::kFrames ? wanted
+                                                                                 : Step::kFrames;
         int taken = positions.take(x, first);
         bool ended = taken < first;
         float* left = outL + done;
