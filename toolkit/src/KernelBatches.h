@@ -313,8 +313,8 @@ __attribute__((always_inline)) inline int runSteps(Cursor& c, const Region& r, f
     {
         const int wanted = n - done < kRun ? n - done : kRun;
         // Positions of a run of equal steps cost no chain: all of them at once.
-        const int first = positions.runCovers(wanted) || wanted < Step::kFrames ? wanted
-                                                                                 : Step::kFrames;
+        const int first =
+            positions.runCovers(wanted) || wanted < Step::kFrames ? wanted : Step::kFrames;
         int taken = positions.take(x, first);
         bool ended = taken < first;
         float* left = outL + done;

@@ -90,12 +90,26 @@ VINDRASOL_AVX2 inline void store(float* out, const Lanes& v)
 // In halves of four lanes: clang 14 refuses a call that returns eight floats from a
 // function built without AVX, even one always inlined. The kernel is lane by lane, so
 // the halves give the same floats.
+// The four frames of a vector of them, by two moves to general registers: cheaper
+// than an extraction each.
+VINDRASOL_AVX2 inline void framesOf(__m128i v, int32_t i[4])
+{
+    const uint64_t lo = static_cast<uint64_t>(_mm_cvtsi128_si64(v));
+    const uint64_t hi = static_cast<uint64_t>(_mm_extract_epi64(v, 1));
+    i[0] = static_cast<int32_t>(static_cast<uint32_t>(lo));
+    i[1] = static_cast<int32_t>(static_cast<uint32_t>(lo >> 32));
+    i[2] = static_cast<int32_t>(static_cast<uint32_t>(hi));
+    i[3] = static_cast<int32_t>(static_cast<uint32_t>(hi >> 32));
+}
+
 VINDRASOL_AVX2 inline void evalStep(Linear, const float* s, const Step& step, float* out)
 {
     for (int h = 0; h < 2; ++h)
     {
+        int32_t i[4];
+        framesOf(step.frames[h], i);
         __m128 a, b;
-        pairs(s, step.frame + 4 * h, 0, a, b);
+        pairs(s, i, 0, a, b);
         const __m128 xf = _mm256_cvtpd_ps(step.x.half[h]);
         const __m128 fi = _mm_cvtepi32_ps(step.frames[h]);
         _mm_storeu_ps(out + 4 * h, linearFrom(a, b, xf, fi));
