@@ -292,10 +292,11 @@ void evalFrames(const Region& r, const double* x, int n, float* outL, float* out
     }
 }
 
-// The vectorised render. The positions come from the serial recurrence a step of
-// Step::kFrames frames at a time, one step ahead of the kernel, which evaluates a
-// step's frames at once (evalStep): the recurrence's chain of additions and the
-// kernel's arithmetic overlap. A step with a frame whose neighbours wrap at the
+// The vectorised render. The kernel evaluates a step of Step::kFrames frames at
+// once (evalStep). A run of equal steps gives all of its positions at once; where
+// positions come from the serial recurrence, they are taken a step at a time, one
+// step ahead of the kernel, so that the chain of additions and the kernel's
+// arithmetic overlap. A step with a frame whose neighbours wrap at the
 // region end (loadStep refuses it) and the frames after the last whole step take
 // the scalar kernel. Each path gives its Step type, loadStep and evalStep; this is
 // always inlined into the path's own function, so that it compiles for the path's
