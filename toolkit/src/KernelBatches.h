@@ -262,13 +262,6 @@ public:
         return planned_ - at_ >= n;
     }
 
-    // The run's positions are base() + (at() + j) x step(), j = 0 ..; skip(m) counts
-    // m of them as taken.
-    double base() const { return base_; }
-    double step() const { return d_; }
-    int at() const { return at_; }
-    void skip(int m) { at_ += m; }
-
     void finish()
     {
         local_.position = base_ + at_ * d_;
@@ -307,8 +300,7 @@ void evalFrames(const Region& r, const double* x, int n, float* outL, float* out
 // region end (loadStep refuses it) and the frames after the last whole step take
 // the scalar kernel. Each path gives its Step type, loadStep and evalStep; this is
 // always inlined into the path's own function, so that it compiles for the path's
-// vector unit; loadStepAt makes a step's positions as take would, base + (first +
-// j) x d.
+// vector unit.
 template <class Kernel, bool Stereo, class Step>
 __attribute__((always_inline)) inline int runSteps(Cursor& c, const Region& r, float* outL,
                                                    float* outR, int n)
@@ -321,39 +313,9 @@ __attribute__((always_inline)) inline int runSteps(Cursor& c, const Region& r, f
     while (done < n)
     {
         const int wanted = n - done < kRun ? n - done : kRun;
-        if (positions.runCovers(wanted))
-        {
-            // A run of equal steps: each step makes its positions in registers.
-            const double base = positions.base(), d = positions.step();
-            const int at = positions.at();
-            float* left = outL + done;
-            float* right = Stereo ? outR + done : nullptr;
-            const int whole = wanted - wanted % Step::kFrames;
-            for (int k = 0; k < whole; k += Step::kFrames)
-            {
-                Step step;
-                if (!loadStepAt(base, d, at + k, lastDirect, step))
-                {
-                    double xs[Step::kFrames];
-                    for (int j = 0; j < Step::kFrames; ++j)
-                        xs[j] = base + static_cast<double>(at + k + j) * d;
-                    evalFrames<Kernel, Stereo>(r, xs, Step::kFrames, left + k,
-                                               Stereo ? right + k : nullptr);
-                    continue;
-                }
-                evalStep(Kernel(), r.ch0, step, left + k);
-                if (Stereo)
-                    evalStep(Kernel(), r.ch1, step, right + k);
-            }
-            for (int j = 0; j < wanted - whole; ++j)
-                x[j] = base + static_cast<double>(at + whole + j) * d;
-            evalFrames<Kernel, Stereo>(r, x, wanted - whole, left + whole,
-                                       Stereo ? right + whole : nullptr);
-            positions.skip(wanted);
-            done += wanted;
-            continue;
-        }
-        const int first = wanted < Step::kFrames ? wanted : Step::kFrames;
+        // Positions of a run of equal steps cost no chain: all of them at once.
+        const int first =
+            positions.runCovers(wanted) || wanted < Step::kFrames ? wanted : Step::kFrames;
         int taken = positions.take(x, first);
         bool ended = taken < first;
         float* left = outL + done;

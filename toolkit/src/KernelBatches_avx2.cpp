@@ -36,39 +36,19 @@ struct Step
     int32_t frame[kStep];
 };
 
-// The step's frames from its positions; false when a frame of the step has a
-// neighbour at or past the region end.
-VINDRASOL_AVX2 inline bool truncate(int32_t lastDirect, Step& s)
+// False when a frame of the step has a neighbour at or past the region end.
+VINDRASOL_AVX2 inline bool loadStep(const double* x, int32_t lastDirect, Step& s)
 {
     __m128i wraps = _mm_setzero_si128();
     for (int h = 0; h < 2; ++h)
     {
+        s.x.half[h] = _mm256_loadu_pd(x + 4 * h);
         s.frames[h] = _mm256_cvttpd_epi32(s.x.half[h]);
         s.i.half[h] = _mm256_cvtepi32_pd(s.frames[h]);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(s.frame + 4 * h), s.frames[h]);
         wraps = _mm_or_si128(wraps, _mm_cmpgt_epi32(s.frames[h], _mm_set1_epi32(lastDirect)));
     }
     return _mm_testz_si128(wraps, wraps) != 0;
-}
-
-VINDRASOL_AVX2 inline bool loadStep(const double* x, int32_t lastDirect, Step& s)
-{
-    for (int h = 0; h < 2; ++h)
-        s.x.half[h] = _mm256_loadu_pd(x + 4 * h);
-    return truncate(lastDirect, s);
-}
-
-VINDRASOL_AVX2 inline bool loadStepAt(double base, double d, int first, int32_t lastDirect, Step& s)
-{
-    // first + j, exactly, as a double.
-    const __m256d from = _mm256_set1_pd(static_cast<double>(first));
-    for (int h = 0; h < 2; ++h)
-    {
-        const __m256d j =
-            _mm256_add_pd(from, _mm256_setr_pd(4 * h, 4 * h + 1, 4 * h + 2, 4 * h + 3));
-        s.x.half[h] = _mm256_add_pd(_mm256_set1_pd(base), _mm256_mul_pd(j, _mm256_set1_pd(d)));
-    }
-    return truncate(lastDirect, s);
 }
 
 // Two floats at p, in the low half.

@@ -36,37 +36,19 @@ struct Step
     int32_t frame[kStep];
 };
 
-// The step's frames from its positions; false when a frame of the step has a
-// neighbour at or past the region end.
-VINDRASOL_SSE2 inline bool truncate(int32_t lastDirect, Step& s)
+// False when a frame of the step has a neighbour at or past the region end.
+VINDRASOL_SSE2 inline bool loadStep(const double* x, int32_t lastDirect, Step& s)
 {
     __m128i i[2];
     for (int h = 0; h < 2; ++h)
     {
+        s.x.half[h] = _mm_loadu_pd(x + 2 * h);
         i[h] = _mm_cvttpd_epi32(s.x.half[h]);
         s.i.half[h] = _mm_cvtepi32_pd(i[h]);
     }
     s.frames = _mm_unpacklo_epi64(i[0], i[1]);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(s.frame), s.frames);
     return _mm_movemask_epi8(_mm_cmpgt_epi32(s.frames, _mm_set1_epi32(lastDirect))) == 0;
-}
-
-VINDRASOL_SSE2 inline bool loadStep(const double* x, int32_t lastDirect, Step& s)
-{
-    for (int h = 0; h < 2; ++h)
-        s.x.half[h] = _mm_loadu_pd(x + 2 * h);
-    return truncate(lastDirect, s);
-}
-
-VINDRASOL_SSE2 inline bool loadStepAt(double base, double d, int first, int32_t lastDirect, Step& s)
-{
-    for (int h = 0; h < 2; ++h)
-    {
-        const __m128i j =
-            _mm_add_epi32(_mm_set1_epi32(first), _mm_setr_epi32(2 * h, 2 * h + 1, 0, 0));
-        s.x.half[h] = _mm_add_pd(_mm_set1_pd(base), _mm_mul_pd(_mm_cvtepi32_pd(j), _mm_set1_pd(d)));
-    }
-    return truncate(lastDirect, s);
 }
 
 // Two floats at p, in the low half.
