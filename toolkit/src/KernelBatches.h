@@ -298,7 +298,8 @@ void evalFrames(const Region& r, const double* x, int n, float* outL, float* out
 // step ahead of the kernel, so that the chain of additions and the kernel's
 // arithmetic overlap. A step with a frame whose neighbours wrap at the
 // region end (loadStep refuses it) and the frames after the last whole step take
-// the scalar kernel. Each path gives its Step type, loadStep and evalStep; this is
+// the scalar kernel. Each path gives its Step type, loadStep, loadDirectStep (a
+// step known to read inside the region, its frames given) and evalStep; this is
 // always inlined into the path's own function, so that it compiles for the path's
 // vector unit.
 template <class Kernel, bool Stereo, class Step>
@@ -308,18 +309,48 @@ __attribute__((always_inline)) inline int runSteps(Cursor& c, const Region& r, f
     constexpr int kRun = 128; // positions held at once
     const int32_t lastDirect = r.re - 1 - Kernel::kReach;
     alignas(32) double x[kRun];
+    alignas(32) int32_t frames[kRun];
     Positions positions(c);
     int done = 0;
     while (done < n)
     {
         const int wanted = n - done < kRun ? n - done : kRun;
-        // Positions of a run of equal steps cost no chain: all of them at once.
-        const int first =
-            positions.runCovers(wanted) || wanted < Step::kFrames ? wanted : Step::kFrames;
-        int taken = positions.take(x, first);
-        bool ended = taken < first;
         float* left = outL + done;
         float* right = Stereo ? outR + done : nullptr;
+        int taken;
+        bool ended = false;
+        if (positions.runCovers(wanted))
+        {
+            // Positions of a run of equal steps cost no chain: all of them at once,
+            // and their frames, which the steps load as they are.
+            taken = positions.take(x, wanted);
+            for (int j = 0; j < wanted; ++j)
+                frames[j] = static_cast<int32_t>(x[j]);
+            // The run's positions rise: when its last frame's neighbours lie inside
+            // the region, every frame's do.
+            if (frames[wanted - 1] <= lastDirect)
+            {
+                const int whole = wanted - wanted % Step::kFrames;
+                for (int k = 0; k < whole; k += Step::kFrames)
+                {
+                    Step step;
+                    loadDirectStep(x + k, frames + k, step);
+                    evalStep(Kernel(), r.ch0, step, left + k);
+                    if (Stereo)
+                        evalStep(Kernel(), r.ch1, step, right + k);
+                }
+                evalFrames<Kernel, Stereo>(r, x + whole, wanted - whole, left + whole,
+                                           Stereo ? right + whole : nullptr);
+                done += wanted;
+                continue;
+            }
+        }
+        else
+        {
+            const int first = wanted < Step::kFrames ? wanted : Step::kFrames;
+            taken = positions.take(x, first);
+            ended = taken < first;
+        }
         int k = 0;
         for (; k + Step::kFrames <= taken; k += Step::kFrames)
         {

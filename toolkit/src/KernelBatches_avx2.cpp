@@ -33,7 +33,8 @@ struct Step
     Lanes x;
     Lanes i;
     __m128i frames[2];
-    int32_t frame[kStep];
+    const int32_t* frame; // the same frames in memory: own or given
+    int32_t own[kStep];
 };
 
 // False when a frame of the step has a neighbour at or past the region end.
@@ -45,10 +46,22 @@ VINDRASOL_AVX2 inline bool loadStep(const double* x, int32_t lastDirect, Step& s
         s.x.half[h] = _mm256_loadu_pd(x + 4 * h);
         s.frames[h] = _mm256_cvttpd_epi32(s.x.half[h]);
         s.i.half[h] = _mm256_cvtepi32_pd(s.frames[h]);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(s.frame + 4 * h), s.frames[h]);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(s.own + 4 * h), s.frames[h]);
         wraps = _mm_or_si128(wraps, _mm_cmpgt_epi32(s.frames[h], _mm_set1_epi32(lastDirect)));
     }
+    s.frame = s.own;
     return _mm_testz_si128(wraps, wraps) != 0;
+}
+
+VINDRASOL_AVX2 inline void loadDirectStep(const double* x, const int32_t* frame, Step& s)
+{
+    for (int h = 0; h < 2; ++h)
+    {
+        s.x.half[h] = _mm256_loadu_pd(x + 4 * h);
+        s.frames[h] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(frame + 4 * h));
+        s.i.half[h] = _mm256_cvtepi32_pd(s.frames[h]);
+    }
+    s.frame = frame;
 }
 
 // Two floats at p, in the low half.
@@ -90,26 +103,12 @@ VINDRASOL_AVX2 inline void store(float* out, const Lanes& v)
 // In halves of four lanes: clang 14 refuses a call that returns eight floats from a
 // function built without AVX, even one always inlined. The kernel is lane by lane, so
 // the halves give the same floats.
-// The four frames of a vector of them, by two moves to general registers: cheaper
-// than an extraction each.
-VINDRASOL_AVX2 inline void framesOf(__m128i v, int32_t i[4])
-{
-    const uint64_t lo = static_cast<uint64_t>(_mm_cvtsi128_si64(v));
-    const uint64_t hi = static_cast<uint64_t>(_mm_extract_epi64(v, 1));
-    i[0] = static_cast<int32_t>(static_cast<uint32_t>(lo));
-    i[1] = static_cast<int32_t>(static_cast<uint32_t>(lo >> 32));
-    i[2] = static_cast<int32_t>(static_cast<uint32_t>(hi));
-    i[3] = static_cast<int32_t>(static_cast<uint32_t>(hi >> 32));
-}
-
 VINDRASOL_AVX2 inline void evalStep(Linear, const float* s, const Step& step, float* out)
 {
     for (int h = 0; h < 2; ++h)
     {
-        int32_t i[4];
-        framesOf(step.frames[h], i);
         __m128 a, b;
-        pairs(s, i, 0, a, b);
+        pairs(s, step.frame + 4 * h, 0, a, b);
         const __m128 xf = _mm256_cvtpd_ps(step.x.half[h]);
         const __m128 fi = _mm_cvtepi32_ps(step.frames[h]);
         _mm_storeu_ps(out + 4 * h, linearFrom(a, b, xf, fi));
