@@ -94,6 +94,11 @@ inline int equalStepsAhead(const Cursor& c, int most, double& d)
     if (d == 0.0)
         return p < c.loopEnd ? most : 0; // the position never moves
     const double limit = std::fmin(c.loopEnd, power(biased + 1) - u);
+    // Mostly all of them fit, and this needs no division. If p + most x d, exact,
+    // lies below limit, it is a multiple of u inside the binade, so exact; if not,
+    // its rounding is not below limit either.
+    if (p + most * d < limit)
+        return most;
     // Every p + k x d below limit is a multiple of u inside the binade, so exact, and
     // so is each comparison.
     double m = std::floor((limit - p) / d);
@@ -208,7 +213,8 @@ int referenceFrames(Cursor& c, const Region& r, float* outL, float* outR, int n)
 class Positions
 {
 public:
-    explicit Positions(Cursor& c) : c_(c), local_(c) {}
+    // ahead: the most steps the render will take; a run is planned no further.
+    Positions(Cursor& c, int ahead) : c_(c), local_(c), ahead_(ahead) {}
 
     // Up to n positions into x; fewer when the region ran out.
     __attribute__((always_inline)) int take(double* x, int n)
@@ -221,7 +227,7 @@ public:
                 local_.position = base_ + planned_ * d_;
                 base_ = local_.position;
                 at_ = planned_ = 0;
-                planned_ = equalStepsAhead(local_, kAhead, d_);
+                planned_ = equalStepsAhead(local_, ahead_, d_);
                 if (planned_ == 0)
                 {
                     // One step by the recurrence: a wrap, a stop, a new binade.
@@ -257,7 +263,7 @@ public:
             local_.position = base_ + planned_ * d_;
             base_ = local_.position;
             at_ = planned_ = 0;
-            planned_ = equalStepsAhead(local_, kAhead, d_);
+            planned_ = equalStepsAhead(local_, ahead_, d_);
         }
         return planned_ - at_ >= n;
     }
@@ -269,14 +275,13 @@ public:
     }
 
 private:
-    static constexpr int kAhead = 1 << 20; // steps planned at once
-
     Cursor& c_;
     Cursor local_;
     double base_ = local_.position; // the position before the run's first step
     double d_ = 0.0;
     int planned_ = 0; // steps of the run
     int at_ = 0;      // steps of it taken
+    int ahead_;
 };
 
 // The kernel at positions already taken from the cursor.
@@ -310,7 +315,7 @@ __attribute__((always_inline)) inline int runSteps(Cursor& c, const Region& r, f
     const int32_t lastDirect = r.re - 1 - Kernel::kReach;
     alignas(32) double x[kRun];
     alignas(32) int32_t frames[kRun];
-    Positions positions(c);
+    Positions positions(c, n);
     int done = 0;
     while (done < n)
     {
