@@ -93,7 +93,9 @@ inline int equalStepsAhead(const Cursor& c, int most, double& d)
     d = (part < 0.5 ? whole : whole + 1.0) * u;
     if (d == 0.0)
         return p < c.loopEnd ? most : 0; // the position never moves
-    const double limit = std::fmin(c.loopEnd, power(biased + 1) - u);
+    // Neither is a NaN: a comparison, not a call to fmin.
+    const double top = power(biased + 1) - u;
+    const double limit = c.loopEnd < top ? c.loopEnd : top;
     // Mostly all of them fit, and this needs no division. If p + most x d, exact,
     // lies below limit, it is a multiple of u inside the binade, so exact; if not,
     // its rounding is not below limit either.
