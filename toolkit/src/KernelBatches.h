@@ -270,6 +270,9 @@ public:
         return planned_ - at_ >= n;
     }
 
+    // What each step of the run adds.
+    double step() const { return d_; }
+
     void finish()
     {
         local_.position = base_ + at_ * d_;
@@ -306,7 +309,10 @@ void evalFrames(const Region& r, const double* x, int n, float* outL, float* out
 // arithmetic overlap. A step with a frame whose neighbours wrap at the
 // region end (loadStep refuses it) and the frames after the last whole step take
 // the scalar kernel. Each path gives its Step type, loadStep, loadDirectStep (a
-// step known to read inside the region, its frames given) and evalStep; this is
+// step known to read inside the region, its frames given), evalStep and
+// evalCloseStep (a step whose frames lie within Step::kFrames of its first, which
+// may read the region from its first frame up to Step::kFrames - 1 + the kernel's
+// reach beyond it); this is
 // always inlined into the path's own function, so that it compiles for the path's
 // vector unit.
 template <class Kernel, bool Stereo, class Step>
@@ -338,13 +344,32 @@ __attribute__((always_inline)) inline int runSteps(Cursor& c, const Region& r, f
             if (frames[wanted - 1] <= lastDirect)
             {
                 const int whole = wanted - wanted % Step::kFrames;
-                for (int k = 0; k < whole; k += Step::kFrames)
+                // Steps of at most 1 put a step's frames within Step::kFrames of its
+                // first (floor(y + n) = floor(y) + n); a step whose first frame lies
+                // that far before the last direct one reads inside the region from
+                // its first frame on.
+                if (positions.step() <= 1.0 &&
+                    frames[wanted - 1] <= lastDirect - (Step::kFrames - 1))
                 {
-                    Step step;
-                    loadDirectStep(x + k, frames + k, step);
-                    evalStep(Kernel(), r.ch0, step, left + k);
-                    if (Stereo)
-                        evalStep(Kernel(), r.ch1, step, right + k);
+                    for (int k = 0; k < whole; k += Step::kFrames)
+                    {
+                        Step step;
+                        loadDirectStep(x + k, frames + k, step);
+                        evalCloseStep(Kernel(), r.ch0, step, left + k);
+                        if (Stereo)
+                            evalCloseStep(Kernel(), r.ch1, step, right + k);
+                    }
+                }
+                else
+                {
+                    for (int k = 0; k < whole; k += Step::kFrames)
+                    {
+                        Step step;
+                        loadDirectStep(x + k, frames + k, step);
+                        evalStep(Kernel(), r.ch0, step, left + k);
+                        if (Stereo)
+                            evalStep(Kernel(), r.ch1, step, right + k);
+                    }
                 }
                 evalFrames<Kernel, Stereo>(r, x + whole, wanted - whole, left + whole,
                                            Stereo ? right + whole : nullptr);

@@ -126,6 +126,13 @@ VINDRASOL_SSE2 inline void evalStep(SixPoint, const float* s, const Step& step, 
     store(out, v);
 }
 
+// SSE2 has no permutation of lanes by a vector of indices: a close step is any step.
+template <class Kernel>
+VINDRASOL_SSE2 inline void evalCloseStep(Kernel k, const float* s, const Step& step, float* out)
+{
+    evalStep(k, s, step, out);
+}
+
 template <class Kernel, bool Stereo>
 VINDRASOL_SSE2 int run(Cursor& c, const Region& r, float* outL, float* outR, int n)
 {
