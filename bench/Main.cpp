@@ -6,22 +6,32 @@
 #include "Benchmarks.h"
 #include "Harness.h"
 
-// bench_vindrasol [--base BUILD]: BUILD is the build folder of an earlier commit
-// (bench/against-base makes one) whose demo speed and memory are measured beside.
+// bench_vindrasol [--base BUILD] [--only GROUP]: BUILD is the build folder of an
+// earlier commit (bench/against-base makes one) whose demo speed and memory are
+// measured beside; GROUP (memory, player, load or realtime) runs that group alone.
 int main(int argc, char** argv)
 {
-    std::string base;
+    std::string base, only;
     for (int k = 1; k + 1 < argc; ++k)
+    {
         if (std::string(argv[k]) == "--base")
             base = argv[k + 1];
+        else if (std::string(argv[k]) == "--only")
+            only = argv[k + 1];
+    }
+    auto runs = [&](const char* group) { return only.empty() || only == group; };
     bench::Summary summary;
-    bench::memoryBench(summary, base);
+    if (runs("memory"))
+        bench::memoryBench(summary, base);
     std::fflush(stdout);
-    bench::playerBench(summary);
+    if (runs("player"))
+        bench::playerBench(summary);
     std::fflush(stdout);
-    bench::loadBench(summary);
+    if (runs("load"))
+        bench::loadBench(summary);
     std::fflush(stdout);
-    bench::realtimeBench(summary, base);
+    if (runs("realtime"))
+        bench::realtimeBench(summary, base);
     summary.print();
     return 0;
 }

@@ -134,7 +134,9 @@ Case converterCase(const std::vector<float>& input, int channels, int converter,
     return c;
 }
 
-// The serial position recurrence alone, as the player runs it.
+// The serial position recurrence alone: each position stored, then one addition,
+// one comparison with the end and, rarely, the wrap. The player's positions are
+// this chain's values, though within a run of equal steps it makes them without it.
 Case recurrenceCase(double increment, int n)
 {
     auto x = std::make_shared<std::vector<double>>(n);

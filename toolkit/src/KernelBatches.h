@@ -93,7 +93,14 @@ inline int equalStepsAhead(const Cursor& c, int most, double& d)
     d = (part < 0.5 ? whole : whole + 1.0) * u;
     if (d == 0.0)
         return p < c.loopEnd ? most : 0; // the position never moves
-    const double limit = std::fmin(c.loopEnd, power(biased + 1) - u);
+    // Neither is a NaN: a comparison, not a call to fmin.
+    const double top = power(biased + 1) - u;
+    const double limit = c.loopEnd < top ? c.loopEnd : top;
+    // Mostly all of them fit, and this needs no division. If p + most x d, exact,
+    // lies below limit, it is a multiple of u inside the binade, so exact; if not,
+    // its rounding is not below limit either.
+    if (p + most * d < limit)
+        return most;
     // Every p + k x d below limit is a multiple of u inside the binade, so exact, and
     // so is each comparison.
     double m = std::floor((limit - p) / d);
@@ -208,7 +215,8 @@ int referenceFrames(Cursor& c, const Region& r, float* outL, float* outR, int n)
 class Positions
 {
 public:
-    explicit Positions(Cursor& c) : c_(c), local_(c) {}
+    // ahead: the most steps the render will take; a run is planned no further.
+    Positions(Cursor& c, int ahead) : c_(c), local_(c), ahead_(ahead) {}
 
     // Up to n positions into x; fewer when the region ran out.
     __attribute__((always_inline)) int take(double* x, int n)
@@ -221,7 +229,7 @@ public:
                 local_.position = base_ + planned_ * d_;
                 base_ = local_.position;
                 at_ = planned_ = 0;
-                planned_ = equalStepsAhead(local_, kAhead, d_);
+                planned_ = equalStepsAhead(local_, ahead_, d_);
                 if (planned_ == 0)
                 {
                     // One step by the recurrence: a wrap, a stop, a new binade.
@@ -248,6 +256,23 @@ public:
         return k;
     }
 
+    // Whether the next n positions are all of one run of equal steps (planning the
+    // next run when the last is used up): then take writes them free of the chain.
+    __attribute__((always_inline)) bool runCovers(int n)
+    {
+        if (at_ == planned_)
+        {
+            local_.position = base_ + planned_ * d_;
+            base_ = local_.position;
+            at_ = planned_ = 0;
+            planned_ = equalStepsAhead(local_, ahead_, d_);
+        }
+        return planned_ - at_ >= n;
+    }
+
+    // What each step of the run adds.
+    double step() const { return d_; }
+
     void finish()
     {
         local_.position = base_ + at_ * d_;
@@ -255,14 +280,13 @@ public:
     }
 
 private:
-    static constexpr int kAhead = 1 << 20; // steps planned at once
-
     Cursor& c_;
     Cursor local_;
     double base_ = local_.position; // the position before the run's first step
     double d_ = 0.0;
     int planned_ = 0; // steps of the run
     int at_ = 0;      // steps of it taken
+    int ahead_;
 };
 
 // The kernel at positions already taken from the cursor.
@@ -278,12 +302,17 @@ void evalFrames(const Region& r, const double* x, int n, float* outL, float* out
     }
 }
 
-// The vectorised render. The positions come from the serial recurrence a step of
-// Step::kFrames frames at a time, one step ahead of the kernel, which evaluates a
-// step's frames at once (evalStep): the recurrence's chain of additions and the
-// kernel's arithmetic overlap. A step with a frame whose neighbours wrap at the
+// The vectorised render. The kernel evaluates a step of Step::kFrames frames at
+// once (evalStep). A run of equal steps gives all of its positions at once; where
+// positions come from the serial recurrence, they are taken a step at a time, one
+// step ahead of the kernel, so that the chain of additions and the kernel's
+// arithmetic overlap. A step with a frame whose neighbours wrap at the
 // region end (loadStep refuses it) and the frames after the last whole step take
-// the scalar kernel. Each path gives its Step type, loadStep and evalStep; this is
+// the scalar kernel. Each path gives its Step type, loadStep, loadDirectStep (a
+// step known to read inside the region, its frames given), evalStep and
+// evalCloseStep (a step whose frames lie within Step::kFrames of its first, which
+// may read the region from its first frame up to Step::kFrames - 1 + the kernel's
+// reach beyond it); this is
 // always inlined into the path's own function, so that it compiles for the path's
 // vector unit.
 template <class Kernel, bool Stereo, class Step>
@@ -293,16 +322,67 @@ __attribute__((always_inline)) inline int runSteps(Cursor& c, const Region& r, f
     constexpr int kRun = 128; // positions held at once
     const int32_t lastDirect = r.re - 1 - Kernel::kReach;
     alignas(32) double x[kRun];
-    Positions positions(c);
+    alignas(32) int32_t frames[kRun];
+    Positions positions(c, n);
     int done = 0;
     while (done < n)
     {
         const int wanted = n - done < kRun ? n - done : kRun;
-        const int first = wanted < Step::kFrames ? wanted : Step::kFrames;
-        int taken = positions.take(x, first);
-        bool ended = taken < first;
         float* left = outL + done;
         float* right = Stereo ? outR + done : nullptr;
+        int taken;
+        bool ended = false;
+        if (positions.runCovers(wanted))
+        {
+            // Positions of a run of equal steps cost no chain: all of them at once,
+            // and their frames, which the steps load as they are.
+            taken = positions.take(x, wanted);
+            for (int j = 0; j < wanted; ++j)
+                frames[j] = static_cast<int32_t>(x[j]);
+            // The run's positions rise: when its last frame's neighbours lie inside
+            // the region, every frame's do.
+            if (frames[wanted - 1] <= lastDirect)
+            {
+                const int whole = wanted - wanted % Step::kFrames;
+                // Steps of at most 1 put a step's frames within Step::kFrames of its
+                // first (floor(y + n) = floor(y) + n); a step whose first frame lies
+                // that far before the last direct one reads inside the region from
+                // its first frame on.
+                if (positions.step() <= 1.0 &&
+                    frames[wanted - 1] <= lastDirect - (Step::kFrames - 1))
+                {
+                    for (int k = 0; k < whole; k += Step::kFrames)
+                    {
+                        Step step;
+                        loadDirectStep(x + k, frames + k, step);
+                        evalCloseStep(Kernel(), r.ch0, step, left + k);
+                        if (Stereo)
+                            evalCloseStep(Kernel(), r.ch1, step, right + k);
+                    }
+                }
+                else
+                {
+                    for (int k = 0; k < whole; k += Step::kFrames)
+                    {
+                        Step step;
+                        loadDirectStep(x + k, frames + k, step);
+                        evalStep(Kernel(), r.ch0, step, left + k);
+                        if (Stereo)
+                            evalStep(Kernel(), r.ch1, step, right + k);
+                    }
+                }
+                evalFrames<Kernel, Stereo>(r, x + whole, wanted - whole, left + whole,
+                                           Stereo ? right + whole : nullptr);
+                done += wanted;
+                continue;
+            }
+        }
+        else
+        {
+            const int first = wanted < Step::kFrames ? wanted : Step::kFrames;
+            taken = positions.take(x, first);
+            ended = taken < first;
+        }
         int k = 0;
         for (; k + Step::kFrames <= taken; k += Step::kFrames)
         {

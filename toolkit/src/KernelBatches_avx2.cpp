@@ -33,7 +33,8 @@ struct Step
     Lanes x;
     Lanes i;
     __m128i frames[2];
-    int32_t frame[kStep];
+    const int32_t* frame; // the same frames in memory: own or given
+    int32_t own[kStep];
 };
 
 // False when a frame of the step has a neighbour at or past the region end.
@@ -45,10 +46,22 @@ VINDRASOL_AVX2 inline bool loadStep(const double* x, int32_t lastDirect, Step& s
         s.x.half[h] = _mm256_loadu_pd(x + 4 * h);
         s.frames[h] = _mm256_cvttpd_epi32(s.x.half[h]);
         s.i.half[h] = _mm256_cvtepi32_pd(s.frames[h]);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(s.frame + 4 * h), s.frames[h]);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(s.own + 4 * h), s.frames[h]);
         wraps = _mm_or_si128(wraps, _mm_cmpgt_epi32(s.frames[h], _mm_set1_epi32(lastDirect)));
     }
+    s.frame = s.own;
     return _mm_testz_si128(wraps, wraps) != 0;
+}
+
+VINDRASOL_AVX2 inline void loadDirectStep(const double* x, const int32_t* frame, Step& s)
+{
+    for (int h = 0; h < 2; ++h)
+    {
+        s.x.half[h] = _mm256_loadu_pd(x + 4 * h);
+        s.frames[h] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(frame + 4 * h));
+        s.i.half[h] = _mm256_cvtepi32_pd(s.frames[h]);
+    }
+    s.frame = frame;
 }
 
 // Two floats at p, in the low half.
@@ -126,6 +139,59 @@ VINDRASOL_AVX2 inline void evalStep(SixPoint, const float* s, const Step& step, 
     const Doubles8 t = (step.x.all + 2.0) - step.i.all;
     v.all = sixPointLagrangeAt(y[0].all, y[1].all, y[2].all, y[3].all, y[4].all, y[5].all, t);
     store(out, v);
+}
+
+// A close step's frames as offsets from its first: eight frames from the first on,
+// one load, permuted by them, give each lane its own.
+VINDRASOL_AVX2 inline __m256i offsets(const Step& step)
+{
+    return _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(step.frame)),
+                            _mm256_set1_epi32(step.frame[0]));
+}
+
+VINDRASOL_AVX2 inline __m256 permutedAt(const float* p, __m256i offsets)
+{
+    return _mm256_permutevar8x32_ps(_mm256_loadu_ps(p), offsets);
+}
+
+VINDRASOL_AVX2 inline __m128 halfOf(__m256 v, int h)
+{
+    return h == 0 ? _mm256_castps256_ps128(v) : _mm256_extractf128_ps(v, 1);
+}
+
+VINDRASOL_AVX2 inline void evalCloseStep(Linear, const float* s, const Step& step, float* out)
+{
+    const __m256i o = offsets(step);
+    const float* first = s + step.frame[0];
+    const __m256 a = permutedAt(first, o);
+    const __m256 b = permutedAt(first + 1, o);
+    for (int h = 0; h < 2; ++h)
+    {
+        const __m128 xf = _mm256_cvtpd_ps(step.x.half[h]);
+        const __m128 fi = _mm_cvtepi32_ps(step.frames[h]);
+        _mm_storeu_ps(out + 4 * h, linearFrom(halfOf(a, h), halfOf(b, h), xf, fi));
+    }
+}
+
+VINDRASOL_AVX2 inline void evalCloseStep(FourPoint, const float* s, const Step& step, float* out)
+{
+    const __m256i o = offsets(step);
+    const float* first = s + step.frame[0];
+    Lanes p[4], v;
+    for (int k = 0; k < 4; ++k)
+    {
+        const __m256 row = permutedAt(first + k, o); // frame i + k of each lane
+        for (int h = 0; h < 2; ++h)
+            p[k].half[h] = _mm256_cvtps_pd(halfOf(row, h));
+    }
+    const Doubles8 t = (step.x.all + 1.0) - step.i.all;
+    v.all = fourPointLagrangeAt(p[0].all, p[1].all, p[2].all, p[3].all, t);
+    store(out, v);
+}
+
+VINDRASOL_AVX2 inline void evalCloseStep(SixPoint, const float* s, const Step& step, float* out)
+{
+    evalStep(SixPoint(), s, step, out);
 }
 
 template <class Kernel, bool Stereo>

@@ -33,7 +33,8 @@ struct Step
     Lanes x;
     Lanes i;
     __m128i frames;
-    int32_t frame[kStep];
+    const int32_t* frame; // the same frames in memory: own or given
+    int32_t own[kStep];
 };
 
 // False when a frame of the step has a neighbour at or past the region end.
@@ -47,8 +48,20 @@ VINDRASOL_SSE2 inline bool loadStep(const double* x, int32_t lastDirect, Step& s
         s.i.half[h] = _mm_cvtepi32_pd(i[h]);
     }
     s.frames = _mm_unpacklo_epi64(i[0], i[1]);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(s.frame), s.frames);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(s.own), s.frames);
+    s.frame = s.own;
     return _mm_movemask_epi8(_mm_cmpgt_epi32(s.frames, _mm_set1_epi32(lastDirect))) == 0;
+}
+
+VINDRASOL_SSE2 inline void loadDirectStep(const double* x, const int32_t* frame, Step& s)
+{
+    s.frames = _mm_loadu_si128(reinterpret_cast<const __m128i*>(frame));
+    for (int h = 0; h < 2; ++h)
+    {
+        s.x.half[h] = _mm_loadu_pd(x + 2 * h);
+        s.i.half[h] = _mm_cvtepi32_pd(h == 0 ? s.frames : _mm_srli_si128(s.frames, 8));
+    }
+    s.frame = frame;
 }
 
 // Two floats at p, in the low half.
@@ -111,6 +124,13 @@ VINDRASOL_SSE2 inline void evalStep(SixPoint, const float* s, const Step& step, 
     const Doubles4 t = (step.x.all + 2.0) - step.i.all;
     v.all = sixPointLagrangeAt(y[0].all, y[1].all, y[2].all, y[3].all, y[4].all, y[5].all, t);
     store(out, v);
+}
+
+// SSE2 has no permutation of lanes by a vector of indices: a close step is any step.
+template <class Kernel>
+VINDRASOL_SSE2 inline void evalCloseStep(Kernel k, const float* s, const Step& step, float* out)
+{
+    evalStep(k, s, step, out);
 }
 
 template <class Kernel, bool Stereo>
