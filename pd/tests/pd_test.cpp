@@ -16,14 +16,13 @@
 
 #include <testsupport/TempFolder.h>
 
+#include "PdCapture.h"
+
 namespace
 {
 
 const std::string kTests = std::string(VINDRASOL_SOURCE_DIR) + "/pd/tests/";
 const double kSeconds = 2.0;
-// writesf~'s buffer in bytes: the whole render fits, so that a busy machine, on which
-// batch mode runs ahead of the thread that writes the file, loses nothing.
-const long kWriterBuffer = 16 << 20;
 
 std::string slurp(const std::string& path)
 {
@@ -47,19 +46,12 @@ int run_pd(const std::string& patch, const std::string& log, long rate = 44100)
                patch + " >" + log + " 2>&1");
 }
 
-// What ends a writesf~'s file and quits. Batch mode runs ahead of the thread that
-// writes the file, and quitting at once would cut it short: an open waits until that
-// thread has finished the file before, so a second, scratch, file is opened first.
-std::string stop_and_quit(const std::string& wav)
-{
-    return "stop \\, open -bytes 4 " + wav + ".scratch.wav \\; pd quit";
-}
-
 // The same patch for Pd: the objects with the messages sent to them at time 0 in a
-// message box each, fired in the patch's order at load; dac~ becomes a writesf~ that
+// message box each, fired in the patch's order at load; dac~ becomes a capture that
 // writes the render to wav for seconds. A vector other than Pd's own 64 puts it all
 // in a subpatch with a block~ of that size.
-std::string pd_patch(const std::string& text, const std::string& wav, double seconds, long vector)
+std::string pd_patch(const std::string& text, const std::string& wav, double seconds, long rate,
+                     long vector)
 {
     std::ostringstream out;
     out << "#N canvas 0 0 800 600 12;\n";
@@ -67,7 +59,8 @@ std::string pd_patch(const std::string& text, const std::string& wav, double sec
         out << "#N canvas 0 0 800 600 render 0;\n";
     std::map<std::string, int> index;
     std::map<std::string, std::vector<long>> dac; // channels of each inlet
-    std::vector<std::string> ids;                 // objects with messages, in order
+    long channels = 0;
+    std::vector<std::string> ids; // objects with messages, in order
     std::map<std::string, std::string> messages;
     std::vector<std::string> connections;
     int boxes = 0;
@@ -89,8 +82,10 @@ std::string pd_patch(const std::string& text, const std::string& wav, double sec
                 dac[w[1]].push_back(std::stol(w[i]));
                 highest = std::max(highest, std::stol(w[i]));
             }
-            out << "#X obj 10 " << 30 * boxes << " writesf~ " << highest << " " << kWriterBuffer
-                << ";\n";
+            channels = highest;
+            out << pdtest::capture_box(static_cast<int>(highest),
+                                       static_cast<long>(seconds * static_cast<double>(rate)), 10,
+                                       30 * boxes);
             index[w[1]] = boxes++;
         }
         else if (w[0] == "object")
@@ -117,41 +112,36 @@ std::string pd_patch(const std::string& text, const std::string& wav, double sec
                 m += " " + w[i];
         }
     }
-    const std::string writer = dac.begin()->first;
     auto box = [&](const std::string& content)
     {
         out << "#X " << content << ";\n";
         return boxes++;
     };
     const int load = box("obj 300 10 loadbang");
-    std::string fan = "obj 300 40 t b b b";
+    std::string fan = "obj 300 40 t b b";
     for (std::size_t i = 0; i < ids.size(); ++i)
         fan += " b";
     const int trigger = box(fan);
     std::ostringstream links;
     links << "#X connect " << load << " 0 " << trigger << " 0;\n";
     // A trigger fires from the right: the messages first, in the patch's order, then
-    // the file is opened, signals start, and writing starts.
+    // signals start, and recording starts.
     for (std::size_t i = 0; i < ids.size(); ++i)
     {
         const int m = box("msg 300 " + std::to_string(70 + 30 * i) + messages[ids[i]]);
-        links << "#X connect " << trigger << " " << ids.size() + 2 - i << " " << m << " 0;\n";
+        links << "#X connect " << trigger << " " << ids.size() + 1 - i << " " << m << " 0;\n";
         links << "#X connect " << m << " 0 " << index[ids[i]] << " 0;\n";
     }
-    const int open = box("msg 500 10 open -bytes 4 " + wav);
     const int dsp = box("msg 500 40 \\; pd dsp 1");
-    const int start = box("msg 500 70 start");
+    const int start = box("msg 500 70 " + pdtest::capture_start());
     std::ostringstream wait;
     wait << "obj 500 100 delay " << seconds * 1000.0;
     const int delay = box(wait.str());
-    const int stop = box("msg 500 130 " + stop_and_quit(wav));
-    links << "#X connect " << trigger << " 2 " << open << " 0;\n"
-          << "#X connect " << trigger << " 1 " << dsp << " 0;\n"
+    const int stop = box("msg 500 130 " + pdtest::capture_write_and_quit(wav, channels));
+    links << "#X connect " << trigger << " 1 " << dsp << " 0;\n"
           << "#X connect " << trigger << " 0 " << start << " 0;\n"
           << "#X connect " << trigger << " 0 " << delay << " 0;\n"
           << "#X connect " << delay << " 0 " << stop << " 0;\n";
-    for (int from : {open, start, stop})
-        links << "#X connect " << from << " 0 " << index[writer] << " 0;\n";
     for (const std::string& c : connections)
     {
         std::istringstream f(c);
@@ -213,7 +203,7 @@ TEST_P(PdRender, EqualsHostrunSampleForSample)
         << slurp(dir + "/host.log");
     // A little longer in Pd: its delay ends at the start of a vector.
     std::ofstream(dir + "/render.pd")
-        << pd_patch(slurp(patch), dir + "/pd.wav", kSeconds + 0.1, r.vector);
+        << pd_patch(slurp(patch), dir + "/pd.wav", kSeconds + 0.1, r.rate, r.vector);
     ASSERT_EQ(run_pd(dir + "/render.pd", dir + "/pd.log", r.rate), 0) << slurp(dir + "/pd.log");
     const std::string log = slurp(dir + "/pd.log");
     EXPECT_EQ(log.find("error"), std::string::npos) << log;
@@ -273,14 +263,15 @@ TEST(PdMessages, AreTypedAsTheHostTypesThemAndErrorsArePdErrors)
         EXPECT_NE(text.find(line), std::string::npos) << line << " is missing from\n" << text;
 }
 
-// The demo patch, its dac~ made a writesf~, opens without an error line and plays in
+// The demo patch, its dac~ made a capture, opens without an error line and plays in
 // both channels.
 TEST(PdDemo, PlaysInStereoWithoutAnError)
 {
     testsupport::TempFolder folder;
     std::istringstream lines(slurp(std::string(VINDRASOL_SOURCE_DIR) + "/demo/demo.pd"));
     std::ostringstream patch, links;
-    int boxes = 0, writer = -1;
+    int boxes = 0;
+    bool captured = false;
     for (std::string line; std::getline(lines, line);)
     {
         if (line.rfind("#X connect", 0) == 0)
@@ -291,21 +282,22 @@ TEST(PdDemo, PlaysInStereoWithoutAnError)
         const std::size_t dac = line.find(" dac~ 1 2;");
         if (dac != std::string::npos)
         {
-            line = line.substr(0, dac) + " writesf~ 2 " + std::to_string(kWriterBuffer) + ";";
-            writer = boxes;
+            patch << pdtest::capture_box(2, 3 * 44100, 10, 10);
+            captured = true;
+            ++boxes;
+            continue;
         }
         boxes += line.rfind("#X ", 0) == 0;
         patch << line << "\n";
     }
-    ASSERT_GE(writer, 0) << "the demo has no dac~ 1 2";
+    ASSERT_TRUE(captured) << "the demo has no dac~ 1 2";
     const std::string wav = folder.path() + "/demo.wav";
-    patch << "#X obj 10 10 loadbang;\n#X msg 10 40 open -bytes 4 " << wav
-          << " \\, start;\n#X obj 10 70 delay 3000;\n#X msg 10 100 " << stop_and_quit(wav) << ";\n";
+    patch << "#X obj 10 10 loadbang;\n#X msg 10 40 " << pdtest::capture_start()
+          << ";\n#X obj 10 70 delay 3000;\n#X msg 10 100 " << pdtest::capture_write_and_quit(wav, 2)
+          << ";\n";
     links << "#X connect " << boxes << " 0 " << boxes + 1 << " 0;\n"
-          << "#X connect " << boxes + 1 << " 0 " << writer << " 0;\n"
           << "#X connect " << boxes << " 0 " << boxes + 2 << " 0;\n"
-          << "#X connect " << boxes + 2 << " 0 " << boxes + 3 << " 0;\n"
-          << "#X connect " << boxes + 3 << " 0 " << writer << " 0;\n";
+          << "#X connect " << boxes + 2 << " 0 " << boxes + 3 << " 0;\n";
     std::ofstream(folder.path() + "/demo.pd") << patch.str() << links.str();
     const std::string log = folder.path() + "/pd.log";
     ASSERT_EQ(run_pd(folder.path() + "/demo.pd", log), 0) << slurp(log);

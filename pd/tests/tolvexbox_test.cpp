@@ -17,6 +17,8 @@
 
 #include <testsupport/TempFolder.h>
 
+#include "PdCapture.h"
+
 namespace
 {
 
@@ -263,15 +265,15 @@ TEST_P(PdTolvexbox, BuildsTheStoredPatchAsPdBoxesThatSound)
           << "#X msg 10 70 \\; pd-tolvexbox savetofile saved.pd " << dir
           << " \\; pd-tolvexbox obj 400 20 throw~ stored \\; pd dsp 1;\n"
           << "#X obj 10 100 catch~ stored;\n"
-          << "#X obj 10 130 writesf~ 1 16777216;\n"
-          << "#X msg 10 160 open -bytes 4 " << dir << "/heard.wav \\, start;\n"
+          << pdtest::capture_box(1, 2 * 44100, 10, 130) << "#X msg 10 160 "
+          << pdtest::capture_start() << ";\n"
           << "#X obj 10 190 delay 2000;\n"
-          << "#X msg 10 220 stop \\, open -bytes 4 " << dir << "/scratch.wav \\; pd quit;\n"
+          << "#X msg 10 220 " << pdtest::capture_write_and_quit(dir + "/heard.wav", 1) << ";\n"
           << "#X obj 10 250 t b b b b;\n"
           << "#X msg 200 100 \\; pd-tolvexbox connect INDEX 0 " << host->boxes.size() << " 0;\n"
           << "#X connect 1 0 8 0;\n#X connect 8 3 2 0;\n#X connect 8 2 9 0;\n"
           << "#X connect 8 1 5 0;\n#X connect 8 0 6 0;\n#X connect 3 0 4 0;\n"
-          << "#X connect 5 0 4 0;\n#X connect 6 0 7 0;\n#X connect 7 0 4 0;\n";
+          << "#X connect 6 0 7 0;\n";
     std::string text = patch.str();
     // The top level's boxes are made in the host's order (only a subpatch's inlets and
     // outlets wait for their first connection).
