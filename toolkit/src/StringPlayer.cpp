@@ -69,18 +69,25 @@ void silence(float* outL, float* outR, int from, int n)
         platform::vclear(outR + from, n - from);
 }
 
+// The player's position and loop over region r, as the kernels step them.
+kernels::Cursor cursorOf(const StringPlayer& p, const Region& r)
+{
+    kernels::Cursor c;
+    c.position = p.position;
+    c.increment = p.increment;
+    c.loopStart = r.rs;
+    c.loopEnd = r.re;
+    c.loop = p.loop;
+    c.loopCount = p.loopCount;
+    return c;
+}
+
 // The frames of a vector at an increment other than 1, by the reference or by the
 // vectorised path in use; the end of the region silences the rest of the vector.
 template <class Kernel, bool Stereo>
 void frameLoop(StringPlayer* p, const Region& r, float* outL, float* outR, short n)
 {
-    kernels::Cursor c;
-    c.position = p->position;
-    c.increment = p->increment;
-    c.loopStart = r.rs;
-    c.loopEnd = r.re;
-    c.loop = p->loop;
-    c.loopCount = p->loopCount;
+    kernels::Cursor c = cursorOf(*p, r);
     if (!(c.increment > 0.0) || !std::isfinite(c.increment))
     {
         silence(outL, Stereo ? outR : nullptr, 0, n);
@@ -146,13 +153,7 @@ void blockCopy(StringPlayer* p, const Region& r, float* outL, float* outR, short
 // frameLoop's cursor without the kernel: the same steps, the same stop.
 void frameAdvance(StringPlayer* p, const Region& r, short n)
 {
-    kernels::Cursor c;
-    c.position = p->position;
-    c.increment = p->increment;
-    c.loopStart = r.rs;
-    c.loopEnd = r.re;
-    c.loop = p->loop;
-    c.loopCount = p->loopCount;
+    kernels::Cursor c = cursorOf(*p, r);
     if (!(c.increment > 0.0) || !std::isfinite(c.increment))
         return;
     int k = 0;
