@@ -162,9 +162,13 @@ void MessageFuzzer::make(const std::vector<std::string>& arguments)
 
 void MessageFuzzer::feedTone()
 {
-    std::vector<float> tone(kToneSamples);
-    for (std::size_t i = 0; i < tone.size(); ++i)
-        tone[i] = 0.5f * std::sin(0.03f * static_cast<float>(i));
+    static const std::vector<float> tone = []
+    {
+        std::vector<float> t(kToneSamples);
+        for (std::size_t i = 0; i < t.size(); ++i)
+            t[i] = 0.5f * std::sin(0.03f * static_cast<float>(i));
+        return t;
+    }();
     for (int k = 0; k < signalInlets_; ++k)
         host::feed_inlet(object_, k, tone);
 }
