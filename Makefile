@@ -36,18 +36,22 @@ test-tsan: deps
 
 # Every fuzz target for FUZZ_SECONDS, JOBS at a time (clang, libFuzzer, ASan and UBSan).
 # FUZZ_RUNS=N: one target after another over JOBS processes, each until N inputs or
-# FUZZ_SECONDS. FUZZ_FAST=1: a build of its own with UBSan alone, about twice as fast.
-FUZZ_FAST    ?=
-FUZZ_BUILD   ?= build-fuzz$(if $(FUZZ_FAST),-fast)
-FUZZ_SECONDS ?= 30
+# FUZZ_SECONDS, by default in the fast build. FUZZ_FAST=1: a build of its own with
+# UBSan and the library's checks but no ASan, about twice as fast; FUZZ_FAST=0 the
+# ASan build. FUZZ_TARGETS: shell patterns of the targets to run (all by default).
 FUZZ_RUNS    ?=
+FUZZ_FAST    ?= $(if $(FUZZ_RUNS),1,0)
+FUZZ_BUILD   ?= build-fuzz$(if $(filter-out 0,$(FUZZ_FAST)),-fast)
+FUZZ_SECONDS ?= 30
+FUZZ_TARGETS ?=
 .PHONY: fuzz fuzz-coverage
 fuzz: deps
 	@cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
 		-DCMAKE_CXX_COMPILER=clang++ -DVINDRASOL_FUZZ=ON \
-		-DVINDRASOL_FUZZ_FAST=$(if $(FUZZ_FAST),ON,OFF) $(CMAKE_FLAGS) >/dev/null
+		-DVINDRASOL_FUZZ_FAST=$(if $(filter-out 0,$(FUZZ_FAST)),ON,OFF) $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
-	@FUZZ_RUNS=$(FUZZ_RUNS) fuzz/run $(FUZZ_BUILD)/fuzz $(FUZZ_SECONDS) $(JOBS)
+	@FUZZ_RUNS='$(FUZZ_RUNS)' FUZZ_TARGETS='$(FUZZ_TARGETS)' \
+		fuzz/run $(FUZZ_BUILD)/fuzz $(FUZZ_SECONDS) $(JOBS)
 
 # The line coverage of each fuzz target's own code over the inputs `make fuzz` gathered,
 # with the stored patches' keys of that build, which its inputs were enciphered with.

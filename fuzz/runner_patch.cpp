@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     fuzzsupport::quietStandardError();
     fuzzsupport::quietStandardOutput();
     fuzzsupport::quietConsole();
-    host::add_bundle_path(VINDRASOL_BUNDLES_DIR);
+    host::add_bundle_path(FUZZ_BUNDLES_DIR);
     host::set_sample_rate(44100.0);
     return 0;
 }

@@ -19,9 +19,12 @@ namespace
 const double kRates[] = {44100.0, 48000.0, 22050.0, 96000.0, 8000.0, 192000.0};
 // The last is more than the players can count and must be refused.
 const long kVectorSizes[] = {64, 1, 3, 256, 1024, 4096, 40000};
-// Samples rendered at most per input: beyond them messages come without vectors
-// between them, so that long inputs stay quick (the strings play on from one input
-// to the next all the same).
+// Samples rendered at most per input: a vector after each message up to the first
+// bound, after each blank line (an input asking for time to pass) up to the second.
+// Beyond them messages come without vectors between them, so that long inputs stay
+// quick; rendering is most of an input's time, and the strings play on from one
+// input to the next all the same.
+const long kRenderedAfterMessages = 1024;
 const long kRenderedPerInput = 4096;
 // The samples an inlet is fed for each vector: the longest vector of the table that the
 // players take (longer vectors go on with silence).
@@ -92,7 +95,7 @@ void MessageFuzzer::run(const uint8_t* data, std::size_t size)
             steer(words);
         else if (!words.empty())
             deliver(words);
-        if (rendered < kRenderedPerInput)
+        if (rendered < (words.empty() ? kRenderedPerInput : kRenderedAfterMessages))
         {
             host::dsp_tick();
             rendered += host::vector_size();
@@ -162,9 +165,13 @@ void MessageFuzzer::make(const std::vector<std::string>& arguments)
 
 void MessageFuzzer::feedTone()
 {
-    std::vector<float> tone(kToneSamples);
-    for (std::size_t i = 0; i < tone.size(); ++i)
-        tone[i] = 0.5f * std::sin(0.03f * static_cast<float>(i));
+    static const std::vector<float> tone = []
+    {
+        std::vector<float> t(kToneSamples);
+        for (std::size_t i = 0; i < t.size(); ++i)
+            t[i] = 0.5f * std::sin(0.03f * static_cast<float>(i));
+        return t;
+    }();
     for (int k = 0; k < signalInlets_; ++k)
         host::feed_inlet(object_, k, tone);
 }

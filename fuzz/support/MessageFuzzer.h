@@ -3,7 +3,8 @@
 // each (up to a bound of samples per input), so that messages arrive between vectors
 // as they do while a patch plays.
 //
-// A blank line only renders its vector. Lines beginning with "~" steer the host:
+// A blank line only renders its vector, up to a higher bound. Lines beginning with "~" steer the
+// host:
 //   ~dsp R N    restarts signal processing at the R-th rate and the N-th vector size
 //               of the tables in MessageFuzzer.cpp (both taken modulo the table)
 //   ~mute 1|0   mutes or unmutes the object

@@ -281,10 +281,9 @@ TEST_F(ShrutiGeneratorTest, SelectingForAllTriesEveryString)
     EXPECT_TRUE(g.selectFileForAll(good.c_str()));
     EXPECT_EQ(g.soundFiles.first()->item->refCount, 5);
     EXPECT_EQ(g.strings[4].player.buffer->frames, 200);
-    // No string holds the short sound any more: its samples have gone.
-    const TampuraSoundFile* released = g.soundFiles.first()->next->item;
-    EXPECT_EQ(released->buffer, nullptr);
-    EXPECT_EQ(released->refCount, 0);
+    // No string holds the short sound any more: its samples have gone, and so has
+    // its place in the list.
+    EXPECT_EQ(g.soundFiles.first()->next, nullptr);
     g.activateAllStrings();
     for (long k = 0; k < 5; ++k)
         EXPECT_TRUE(g.isOn(k));

@@ -46,8 +46,14 @@ bool selectSoundFile(SoundFileList& files, TampuraString& s, const char* fileNam
     const bool loaded = s.setSoundFile(file);
     // Every string has been handed another sound: the old samples go once the audio
     // thread has taken the new ones up.
+    // The file no string selects goes from the list too: otherwise every name a patch
+    // ever sent would stay in it, and each selection would search them all.
     if (releaseOld)
+    {
         retired.retire(old->release());
+        files.remove(old);
+        delete old;
+    }
     return loaded;
 }
 

@@ -62,18 +62,24 @@ TEST_F(Files, StringsShareOneLoadAndTheLastToLeaveReleasesIt)
     EXPECT_NE(fa->buffer, nullptr);
     EXPECT_EQ(fa->refCount, 1);
     EXPECT_TRUE(g.selectFile(1, b.c_str()));
-    EXPECT_EQ(fa->buffer, nullptr);
-    EXPECT_FALSE(fa->loadTried);
-    EXPECT_EQ(fa->refCount, 0);
+    EXPECT_EQ(fileNamed(g, a), nullptr) << "released and no longer listed";
     EXPECT_EQ(fileNamed(g, b)->refCount, 2);
     EXPECT_TRUE(errorLines().empty());
 
-    // Released files stay listed and load again when next chosen.
+    // A released file loads again when next chosen.
     ASSERT_TRUE(writeWave(a, 200, 1, steady(0.5f)));
     EXPECT_TRUE(g.selectFile(2, a.c_str()));
-    ASSERT_NE(fa->buffer, nullptr);
-    EXPECT_EQ(fa->buffer->frames, 200);
-    EXPECT_EQ(fileNamed(g, a), fa);
+    ASSERT_NE(fileNamed(g, a), nullptr);
+    ASSERT_NE(fileNamed(g, a)->buffer, nullptr);
+    EXPECT_EQ(fileNamed(g, a)->buffer->frames, 200);
+
+    // However many names a patch sends, the list holds only those the strings select.
+    for (int n = 0; n < 50; ++n)
+        g.selectFile(n % 5, dir.file("missing" + std::to_string(n) + ".wav").c_str());
+    int listed = 0;
+    for (auto* node = g.soundFiles.first(); node != nullptr; node = node->next)
+        listed += node->item != nullptr ? 1 : 0;
+    EXPECT_EQ(listed, 5);
 }
 
 TEST_F(Files, ReselectingKeepsCountsAndWrapsThePlayingPosition)
@@ -193,8 +199,7 @@ TEST_F(Files, LongNamesAreCountedByTheirWholeName)
     EXPECT_EQ(held->refCount, 1);
     ASSERT_NE(held->buffer, nullptr);
     EXPECT_EQ(g.strings[1].player.buffer, held->buffer);
-    EXPECT_EQ(fileNamed(g, whole)->refCount, 0);
-    EXPECT_EQ(fileNamed(g, whole)->buffer, nullptr);
+    EXPECT_EQ(fileNamed(g, whole), nullptr) << "released, not mistaken for the held prefix";
 }
 
 // Samples let go while the audio thread is inside a vector wait for its end; between

@@ -81,6 +81,32 @@ TEST(PtrList, PrependPutsTheItemInFront)
     EXPECT_EQ(items(list).size(), 4u);
 }
 
+TEST(PtrList, RemoveUnlinksTheItemWhereverItIs)
+{
+    int a = 1, b = 2, c = 3, absent = 4;
+    const struct
+    {
+        int* removed;
+        std::vector<int*> left;
+    } cases[] = {{&a, {&b, &c}}, {&b, {&a, &c}}, {&c, {&a, &b}}};
+    for (const auto& t : cases)
+    {
+        PtrList<int> list;
+        list.append(&a);
+        list.append(&b);
+        list.append(&c);
+        EXPECT_TRUE(list.remove(t.removed));
+        EXPECT_EQ(items(list), t.left);
+        EXPECT_FALSE(list.remove(&absent));
+        EXPECT_FALSE(list.remove(nullptr));
+    }
+    PtrList<int> one;
+    one.append(&a);
+    EXPECT_TRUE(one.remove(&a));
+    EXPECT_EQ(items(one), (std::vector<int*>{nullptr}));
+    EXPECT_FALSE(one.remove(&a));
+}
+
 TEST(PtrList, DeleteAllDestroysTheLastElementFirst)
 {
     std::vector<std::string> log;

@@ -60,6 +60,36 @@ public:
         return &head;
     }
 
+    // Takes item out of the list, its node with it (the head takes the second node's
+    // contents); the item itself is left alone. False when the list does not hold it.
+    bool remove(const T* item)
+    {
+        if (item == nullptr)
+            return false;
+        if (head.item == item)
+        {
+            Node* second = head.next;
+            if (second == nullptr)
+            {
+                head.item = nullptr;
+                return true;
+            }
+            head = *second;
+            delete second;
+            return true;
+        }
+        for (Node* node = &head; node->next != nullptr; node = node->next)
+        {
+            Node* found = node->next;
+            if (found->item != item)
+                continue;
+            node->next = found->next;
+            delete found;
+            return true;
+        }
+        return false;
+    }
+
     // Releases every node after the head; the list is empty afterwards.
     void clear() { release(false); }
 
