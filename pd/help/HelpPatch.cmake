@@ -1,9 +1,9 @@
-# Writes tolvexbox's help patch: TEMPLATE with the arguments of the tampura of the
-# tolvexbox demo patch DEMO_PATCH (coded with this build's keys), or none without it.
-#   cmake -DDEMO_PATCH=... -DTEMPLATE=... -DOUTPUT=... -P HelpPatch.cmake
-set(TAMPURA_ARGUMENTS "")
+# Writes the box of tolvexbox's help example: the tampura of the tolvexbox demo patch
+# DEMO_PATCH (its arguments coded with this build's keys), or a box of none without it.
+#   cmake -DDEMO_PATCH=... -DOUTPUT=... -P HelpPatch.cmake
+set(arguments "")
 if(EXISTS "${DEMO_PATCH}")
     file(STRINGS ${DEMO_PATCH} line REGEX "^object tampura tolvexbox ")
-    string(REGEX REPLACE "^object tampura tolvexbox " "" TAMPURA_ARGUMENTS "${line}")
+    string(REGEX REPLACE "^object tampura tolvexbox " "" arguments "${line}")
 endif()
-configure_file(${TEMPLATE} ${OUTPUT} @ONLY)
+file(WRITE ${OUTPUT} "obj 20 320 tolvexbox ${arguments};\n")
