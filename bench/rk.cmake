@@ -2,7 +2,7 @@
 # included by bench/CMakeLists.txt and run by `make bench`.
 find_package(benchmark REQUIRED)
 add_executable(bench_rk ${CMAKE_CURRENT_LIST_DIR}/rk_bench.cpp)
-target_link_libraries(bench_rk PRIVATE vindrasol_host benchmark::benchmark ${CMAKE_DL_LIBS})
+target_link_libraries(bench_rk PRIVATE vindrasol_host vindrasol_testsupport benchmark::benchmark ${CMAKE_DL_LIBS})
 target_compile_definitions(bench_rk PRIVATE VINDRASOL_BUNDLES_DIR="${VINDRASOL_BUNDLES_DIR}")
 # The plug-in's file opens reach the program's own, which count those of a vector.
 set_target_properties(bench_rk PROPERTIES ENABLE_EXPORTS ON)

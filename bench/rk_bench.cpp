@@ -12,14 +12,12 @@
 // program's own fopen and open count them). The message that makes the selection is sent from a
 // thread of its own and timed apart ("msg_").
 #include <dirent.h>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdarg>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -27,65 +25,9 @@
 
 #include "benchmark/benchmark.h"
 #include "host/runtime.h"
+#include "testsupport/FileOpens.h"
 
-namespace
-{
-
-thread_local bool inVector = false;
-std::atomic<long> vectorOpens{0};
-
-template <class F> F next(const char* name)
-{
-    return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
-}
-
-} // namespace
-
-// The plug-in reaches these through the program's own symbols (ENABLE_EXPORTS).
-extern "C"
-{
-
-    __attribute__((visibility("default"))) FILE* fopen(const char* path, const char* mode)
-    {
-        if (inVector)
-            ++vectorOpens;
-        static const auto real = next<FILE* (*)(const char*, const char*)>("fopen");
-        return real(path, mode);
-    }
-
-    __attribute__((visibility("default"))) FILE* fopen64(const char* path, const char* mode)
-    {
-        if (inVector)
-            ++vectorOpens;
-        static const auto real = next<FILE* (*)(const char*, const char*)>("fopen64");
-        return real(path, mode);
-    }
-
-    __attribute__((visibility("default"))) int open(const char* path, int flags, ...)
-    {
-        if (inVector)
-            ++vectorOpens;
-        va_list args;
-        va_start(args, flags);
-        const int mode = (flags & (O_CREAT | O_TMPFILE)) != 0 ? va_arg(args, int) : 0;
-        va_end(args);
-        static const auto real = next<int (*)(const char*, int, ...)>("open");
-        return real(path, flags, mode);
-    }
-
-    __attribute__((visibility("default"))) int open64(const char* path, int flags, ...)
-    {
-        if (inVector)
-            ++vectorOpens;
-        va_list args;
-        va_start(args, flags);
-        const int mode = (flags & (O_CREAT | O_TMPFILE)) != 0 ? va_arg(args, int) : 0;
-        va_end(args);
-        static const auto real = next<int (*)(const char*, int, ...)>("open64");
-        return real(path, flags, mode);
-    }
-
-} // extern "C"
+using testsupport::FileOpens;
 
 namespace
 {
@@ -193,9 +135,9 @@ double percentile(std::vector<double> v, double p)
 void timedVector(std::vector<double>& times)
 {
     const auto start = std::chrono::steady_clock::now();
-    inVector = true;
+    FileOpens::counting = true;
     host::dsp_tick();
-    inVector = false;
+    FileOpens::counting = false;
     times.push_back(seconds(start));
     host::run_scheduler();
 }
@@ -230,7 +172,7 @@ void RkSwitchVector(benchmark::State& state)
     }
 
     std::vector<double> switches, steady, messages;
-    vectorOpens = 0;
+    FileOpens::count = 0;
     // The messages go out from a thread of their own, as a live host sends them, while
     // this thread, the audio thread, waits for each without sleeping.
     std::atomic<int> wanted{0};
@@ -284,13 +226,13 @@ void RkSwitchVector(benchmark::State& state)
     state.counters["steady_p999_ms"] = steadyP999 * ms;
     state.counters["steady_max_ms"] = percentile(steady, 1.0) * ms;
     state.counters["over_budget"] = static_cast<double>(over);
-    state.counters["audio_opens"] = static_cast<double>(vectorOpens.load());
+    state.counters["audio_opens"] = static_cast<double>(FileOpens::count.load());
     state.counters["msg_p50_ms"] = percentile(messages, 0.5) * ms;
     state.counters["msg_max_ms"] = percentile(messages, 1.0) * ms;
     // Met: the files cached, a switch vector's p99.9 at most 3 times a steady one's and
     // none over the budget; cached or not, no file opened by a vector.
     const bool met =
-        vectorOpens.load() == 0 && (!cached || (switchP999 <= 3.0 * steadyP999 && over == 0));
+        FileOpens::count.load() == 0 && (!cached || (switchP999 <= 3.0 * steadyP999 && over == 0));
     state.counters["met"] = met ? 1.0 : 0.0;
     // Two for each switch: one at the selection, one at the vector that took it up.
     state.counters["taal_lists"] = static_cast<double>(host::outlet_log(x, 5).size());

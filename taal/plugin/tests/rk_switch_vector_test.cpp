@@ -2,14 +2,12 @@
 // allocates nothing, frees nothing and opens no file. This program counts the
 // allocations, frees and file opens that the audio thread makes while a flag is up,
 // by replacing the global operator new and delete and the C library's file opens.
-#include <dlfcn.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <testsupport/Console.h>
+#include <testsupport/FileOpens.h>
 #include <testsupport/SoundFiles.h>
 #include <testsupport/TempFolder.h>
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -30,7 +28,6 @@ namespace
 thread_local bool counting = false;
 int allocations = 0;
 int frees = 0;
-int opens = 0;
 
 void* allocate(std::size_t n)
 {
@@ -44,11 +41,6 @@ void release(void* p)
     if (counting && p != nullptr)
         ++frees;
     std::free(p);
-}
-
-template <class F> F next(const char* name)
-{
-    return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
 }
 
 } // namespace
@@ -88,51 +80,6 @@ void operator delete[](void* p, std::size_t) noexcept
 {
     release(p);
 }
-
-extern "C"
-{
-
-    FILE* fopen(const char* path, const char* mode)
-    {
-        if (counting)
-            ++opens;
-        static const auto real = next<FILE* (*)(const char*, const char*)>("fopen");
-        return real(path, mode);
-    }
-
-    FILE* fopen64(const char* path, const char* mode)
-    {
-        if (counting)
-            ++opens;
-        static const auto real = next<FILE* (*)(const char*, const char*)>("fopen64");
-        return real(path, mode);
-    }
-
-    int open(const char* path, int flags, ...)
-    {
-        if (counting)
-            ++opens;
-        va_list args;
-        va_start(args, flags);
-        const int mode = (flags & (O_CREAT | O_TMPFILE)) != 0 ? va_arg(args, int) : 0;
-        va_end(args);
-        static const auto real = next<int (*)(const char*, int, ...)>("open");
-        return real(path, flags, mode);
-    }
-
-    int open64(const char* path, int flags, ...)
-    {
-        if (counting)
-            ++opens;
-        va_list args;
-        va_start(args, flags);
-        const int mode = (flags & (O_CREAT | O_TMPFILE)) != 0 ? va_arg(args, int) : 0;
-        va_end(args);
-        static const auto real = next<int (*)(const char*, int, ...)>("open64");
-        return real(path, flags, mode);
-    }
-
-} // extern "C"
 
 namespace
 {
@@ -227,10 +174,11 @@ protected:
     // One vector, its allocations, frees and opens counted.
     void countedVector()
     {
-        allocations = frees = opens = 0;
-        counting = true;
+        allocations = frees = 0;
+        testsupport::FileOpens::count = 0;
+        counting = testsupport::FileOpens::counting = true;
         host::dsp_tick();
-        counting = false;
+        counting = testsupport::FileOpens::counting = false;
     }
 
     std::string lastTaal() const
@@ -265,7 +213,7 @@ TEST_F(RkSwitchVector, AllocatesFreesAndOpensNothing)
         countedVector();
         EXPECT_EQ(allocations, 0);
         EXPECT_EQ(frees, 0);
-        EXPECT_EQ(opens, 0);
+        EXPECT_EQ(testsupport::FileOpens::count.load(), 0);
         EXPECT_EQ(host::outlet_vector(x, kStatus)[0], 1.0f) << "switched and sounding";
         host::run_scheduler();
         EXPECT_EQ(lastTaal(), c.taal);
