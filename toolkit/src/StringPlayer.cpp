@@ -108,9 +108,18 @@ void frameLoop(StringPlayer* p, const Region& r, float* outL, float* outR, short
 }
 
 // The unity increment: whole runs of frames are copied; the fraction is dropped.
+// Without outL only the position, the loops and the state advance.
 template <bool Stereo>
 void blockCopy(StringPlayer* p, const Region& r, float* outL, float* outR, short n)
 {
+    auto copy = [&](int32_t from, int to, int count)
+    {
+        if (outL == nullptr)
+            return;
+        memcpy(outL + to, r.ch0 + from, sizeof(float) * count);
+        if (Stereo)
+            memcpy(outR + to, r.ch1 + from, sizeof(float) * count);
+    };
     const bool loop = p->loop;
     int32_t loopCount = p->loopCount;
     int32_t i = static_cast<int32_t>(p->position.load());
@@ -122,15 +131,11 @@ void blockCopy(StringPlayer* p, const Region& r, float* outL, float* outR, short
         const int32_t left = r.re - i;
         if (remaining < left)
         {
-            memcpy(outL + done, r.ch0 + i, sizeof(float) * remaining);
-            if (Stereo)
-                memcpy(outR + done, r.ch1 + i, sizeof(float) * remaining);
+            copy(i, done, remaining);
             position = static_cast<double>(i) + remaining;
             break;
         }
-        memcpy(outL + done, r.ch0 + i, sizeof(float) * left);
-        if (Stereo)
-            memcpy(outR + done, r.ch1 + i, sizeof(float) * left);
+        copy(i, done, left);
         done += left;
         // A count of 0 or less plays the region once.
         const bool again = loop && loopCount > 0 && --loopCount != 0;
@@ -138,7 +143,8 @@ void blockCopy(StringPlayer* p, const Region& r, float* outL, float* outR, short
         {
             if (!again)
             {
-                silence(outL, Stereo ? outR : nullptr, done, n);
+                if (outL != nullptr)
+                    silence(outL, Stereo ? outR : nullptr, done, n);
                 p->state = 0;
             }
             position = r.rs;
@@ -171,38 +177,6 @@ void frameAdvance(StringPlayer* p, const Region& r, short n)
     }
     p->position = c.position;
     p->loopCount = c.loopCount;
-}
-
-// blockCopy without the copies.
-void blockAdvance(StringPlayer* p, const Region& r, short n)
-{
-    const bool loop = p->loop;
-    int32_t loopCount = p->loopCount;
-    int32_t i = static_cast<int32_t>(p->position.load());
-    double position;
-    int done = 0;
-    for (;;)
-    {
-        const int remaining = n - done;
-        const int32_t left = r.re - i;
-        if (remaining < left)
-        {
-            position = static_cast<double>(i) + remaining;
-            break;
-        }
-        done += left;
-        const bool again = loop && loopCount > 0 && --loopCount != 0;
-        if (done == n || !again)
-        {
-            if (!again)
-                p->state = 0;
-            position = r.rs;
-            break;
-        }
-        i = r.rs;
-    }
-    p->position = position;
-    p->loopCount = loopCount;
 }
 
 // The kernels' intermediate values stay within a few thousand times the largest
@@ -414,7 +388,7 @@ short StringPlayer::skip(bool stereoWanted, short n)
     if (regionOf(*this, b, stereo, r))
     {
         if (inc == 1.0)
-            blockAdvance(this, r, n);
+            blockCopy<false>(this, r, nullptr, nullptr, n);
         else
             frameAdvance(this, r, n);
     }
