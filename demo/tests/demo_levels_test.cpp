@@ -22,13 +22,7 @@ namespace
 
 constexpr double kPi = 3.14159265358979323846;
 
-std::string slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testsupport::slurp;
 
 struct Stereo
 {

@@ -19,13 +19,7 @@
 namespace
 {
 
-std::string slurp(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testsupport::slurp;
 
 std::string exact(double v)
 {

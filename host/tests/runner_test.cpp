@@ -2,6 +2,7 @@
 #include <sndfile.h>
 #include <testsupport/SmallFileSystem.h>
 #include <testsupport/SoundFiles.h>
+#include <testsupport/TempFolder.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -28,13 +29,7 @@ struct Outcome
     std::string err;
 };
 
-std::string slurp(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testsupport::slurp;
 
 class Runner : public ::testing::Test
 {

@@ -19,11 +19,7 @@
 namespace
 {
 
-std::string slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using testsupport::slurp;
 
 struct Outcome
 {

@@ -17,13 +17,7 @@ namespace
 const char* const kObjects[] = {"vd~",  "vds~", "rk~",      "tolvexbox", "vdm~",
                                 "hwn~", "zb~",  "sysprobe", "pwu_tr",    "korvane_change"};
 
-std::string slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testsupport::slurp;
 
 // Pd's error lines in batch mode: errors, and the lines of a box it could not make.
 std::string error_lines(const std::string& log)

@@ -24,13 +24,7 @@ namespace
 const std::string kTests = std::string(VINDRASOL_SOURCE_DIR) + "/pd/tests/";
 const double kSeconds = 2.0;
 
-std::string slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testsupport::slurp;
 
 int run(const std::string& command)
 {

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 namespace fs = std::filesystem;
@@ -45,6 +47,12 @@ TempFile::TempFile(const std::string& name, const Bytes& bytes) : TempFile(name)
 bool TempFile::write(const Bytes& bytes) const
 {
     return writeFile(path, bytes);
+}
+
+std::string slurp(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 } // namespace testsupport

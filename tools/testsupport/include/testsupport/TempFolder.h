@@ -42,4 +42,7 @@ public:
     const std::string path; // folder/name
 };
 
+// A file's whole contents; empty when it cannot be read.
+std::string slurp(const std::string& path);
+
 } // namespace testsupport
