@@ -17,6 +17,7 @@
 // Pd's signal one. Pd orders a subpatch's inlets and outlets by their place from left
 // to right, so each box stands right of the one made before it.
 #include "PdPatcher.h"
+#include "PdValues.h"
 
 #include <cstring>
 #include <memory>
@@ -236,16 +237,7 @@ bool set_value(void* box_handle, int argc, const bridge::Value* argv)
     auto* box = static_cast<Box*>(box_handle);
     if (box->gobj == nullptr)
         return false;
-    std::vector<t_atom> atoms(static_cast<std::size_t>(argc));
-    for (int i = 0; i < argc; ++i)
-    {
-        const bridge::Value& v = argv[i];
-        if (v.kind == bridge::Value::Symbol)
-            SETSYMBOL(&atoms[static_cast<std::size_t>(i)], gensym(v.s));
-        else
-            SETFLOAT(&atoms[static_cast<std::size_t>(i)],
-                     static_cast<t_float>(v.kind == bridge::Value::Long ? v.l : v.f));
-    }
+    std::vector<t_atom> atoms = pd_atoms(argc, argv);
     t_pd* pd = &box->gobj->g_pd;
     switch (box->kind)
     {

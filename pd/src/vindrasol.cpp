@@ -31,6 +31,7 @@
 
 #include "HostBridge.h"
 #include "PdPatcher.h"
+#include "PdValues.h"
 
 #include <m_pd.h>
 
@@ -107,16 +108,7 @@ std::vector<bridge::Value> values_of(int argc, const t_atom* argv)
 void send_to_outlet(void* pd_outlet, const char* selector, int argc, const bridge::Value* argv)
 {
     auto* out = static_cast<t_outlet*>(pd_outlet);
-    std::vector<t_atom> atoms(static_cast<std::size_t>(argc));
-    for (int i = 0; i < argc; ++i)
-    {
-        const bridge::Value& v = argv[i];
-        if (v.kind == bridge::Value::Symbol)
-            SETSYMBOL(&atoms[static_cast<std::size_t>(i)], gensym(v.s));
-        else
-            SETFLOAT(&atoms[static_cast<std::size_t>(i)],
-                     static_cast<t_float>(v.kind == bridge::Value::Long ? v.l : v.f));
-    }
+    std::vector<t_atom> atoms = pd_atoms(argc, argv);
     const std::string s = selector;
     if (s == "bang" && argc == 0)
         outlet_bang(out);
