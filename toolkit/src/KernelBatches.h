@@ -66,6 +66,7 @@ struct Cursor
 // short of 2^e.
 inline int equalStepsAhead(const Cursor& c, int most, double& d)
 {
+    constexpr double kShortRun = 8.0;
     const double p = c.position;
     if (!(p >= 1.0) || most <= 0)
         return 0;
@@ -82,6 +83,11 @@ inline int equalStepsAhead(const Cursor& c, int most, double& d)
         std::memcpy(&v, &exponentBits, sizeof v);
         return v;
     };
+    // A run of a few steps saves less than planning it costs (the binades a sound's
+    // first frames pass through are short): those steps are taken one by one.
+    const double top = power(biased + 1);
+    if ((c.loopEnd < top ? c.loopEnd : top) - p < kShortRun * c.increment)
+        return 0;
     const double u = power(biased - 52);
     const double q = c.increment * power(2098 - biased); // exact: the inverse of u
     if (!(q < 0x1p53))
@@ -94,8 +100,8 @@ inline int equalStepsAhead(const Cursor& c, int most, double& d)
     if (d == 0.0)
         return p < c.loopEnd ? most : 0; // the position never moves
     // Neither is a NaN: a comparison, not a call to fmin.
-    const double top = power(biased + 1) - u;
-    const double limit = c.loopEnd < top ? c.loopEnd : top;
+    const double last = top - u;
+    const double limit = c.loopEnd < last ? c.loopEnd : last;
     // Mostly all of them fit, and this needs no division. If p + most x d, exact,
     // lies below limit, it is a multiple of u inside the binade, so exact; if not,
     // its rounding is not below limit either.
@@ -256,9 +262,10 @@ public:
         return k;
     }
 
-    // Whether the next n positions are all of one run of equal steps (planning the
-    // next run when the last is used up): then take writes them free of the chain.
-    __attribute__((always_inline)) bool runCovers(int n)
+    // How many of the next positions belong to one run of equal steps (planning the
+    // next run when the last is used up): take writes those free of the chain. 0 when
+    // the next one is a step by the recurrence.
+    __attribute__((always_inline)) int runLeft()
     {
         if (at_ == planned_)
         {
@@ -267,7 +274,7 @@ public:
             at_ = planned_ = 0;
             planned_ = equalStepsAhead(local_, ahead_, d_);
         }
-        return planned_ - at_ >= n;
+        return planned_ - at_;
     }
 
     // What each step of the run adds.
@@ -327,13 +334,18 @@ __attribute__((always_inline)) inline int runSteps(Cursor& c, const Region& r, f
     int done = 0;
     while (done < n)
     {
-        const int wanted = n - done < kRun ? n - done : kRun;
+        int wanted = n - done < kRun ? n - done : kRun;
         float* left = outL + done;
         float* right = Stereo ? outR + done : nullptr;
         int taken;
         bool ended = false;
-        if (positions.runCovers(wanted))
+        const int inRun = positions.runLeft();
+        if (inRun >= wanted || inRun >= Step::kFrames)
         {
+            // The run's whole steps; a run that ends within the vector (a new binade)
+            // leaves its last few frames to a step that reaches into the next run.
+            if (inRun < wanted)
+                wanted = inRun - inRun % Step::kFrames;
             // Positions of a run of equal steps cost no chain: all of them at once,
             // and their frames, which the steps load as they are.
             taken = positions.take(x, wanted);
@@ -386,8 +398,9 @@ __attribute__((always_inline)) inline int runSteps(Cursor& c, const Region& r, f
         int k = 0;
         for (; k + Step::kFrames <= taken; k += Step::kFrames)
         {
-            // The next step's positions, taken while this step's are evaluated.
-            if (!ended && taken < wanted)
+            // The next step's positions, taken while this step's are evaluated, until
+            // a run long enough for the loop above begins.
+            if (!ended && taken < wanted && positions.runLeft() < Step::kFrames)
             {
                 const int more = wanted - taken < Step::kFrames ? wanted - taken : Step::kFrames;
                 const int got = positions.take(x + taken, more);
@@ -409,7 +422,7 @@ __attribute__((always_inline)) inline int runSteps(Cursor& c, const Region& r, f
         // undefined).
         evalFrames<Kernel, Stereo>(r, x + k, taken - k, left + k, Stereo ? right + k : nullptr);
         done += taken;
-        if (taken < wanted)
+        if (ended)
             break;
     }
     positions.finish();

@@ -170,44 +170,47 @@ TEST(KernelPaths, KeepThePositionsOfTheRecurrenceOverLongRegions)
         sound->data[k] = float(int32_t(seed)) * 0x1p-31f;
     }
     sound->loaded = true;
-    for (double increment :
-         {0.5 + 0x1p-53, 0.75 + 0x1p-52 + 0x1p-54, 1.0 / 3.0, 2.9 + 0x1p-50, 0x1p-60})
-        for (int quality = 0; quality <= 2; ++quality)
-            for (KernelPath path : {KernelPath::SSE2, KernelPath::AVX2})
-            {
-                if (!kernelPathAvailable(path))
-                    continue;
-                SCOPED_TRACE(std::string(kernelPathName(path)) + " q" + std::to_string(quality) +
-                             " increment " + std::to_string(increment));
-                StringPlayer reference, batched;
-                for (StringPlayer* p : {&reference, &batched})
+    // A sound played from its first frame passes through the shortest binades first.
+    for (double start : {1.25, 0.0})
+        for (double increment :
+             {0.5 + 0x1p-53, 0.75 + 0x1p-52 + 0x1p-54, 1.0 / 3.0, 2.9 + 0x1p-50, 0x1p-60})
+            for (int quality = 0; quality <= 2; ++quality)
+                for (KernelPath path : {KernelPath::SSE2, KernelPath::AVX2})
                 {
-                    p->buffer = sound.get();
-                    p->prepare(64, 1.0f);
-                    p->setRegionEnd(frames);
-                    p->setRegionStart(0);
-                    p->quality = static_cast<int16_t>(quality);
-                    p->ratio = increment;
-                    p->loop = true;
-                    p->loopCount = 3;
-                    p->trigger(0);
-                    p->position = 1.25;
+                    if (!kernelPathAvailable(path))
+                        continue;
+                    SCOPED_TRACE(std::string(kernelPathName(path)) + " q" +
+                                 std::to_string(quality) + " increment " +
+                                 std::to_string(increment) + " from " + std::to_string(start));
+                    StringPlayer reference, batched;
+                    for (StringPlayer* p : {&reference, &batched})
+                    {
+                        p->buffer = sound.get();
+                        p->prepare(64, 1.0f);
+                        p->setRegionEnd(frames);
+                        p->setRegionStart(0);
+                        p->quality = static_cast<int16_t>(quality);
+                        p->ratio = increment;
+                        p->loop = true;
+                        p->loopCount = 3;
+                        p->trigger(0);
+                        p->position = start;
+                    }
+                    std::vector<float> refL(512), refR(512), outL(512), outR(512);
+                    for (int v = 0; v < 200; ++v)
+                    {
+                        const short n = v % 2 ? 64 : 512;
+                        ASSERT_TRUE(setKernelPath(KernelPath::Reference));
+                        reference.render(true, refL.data(), refR.data(), n);
+                        ASSERT_TRUE(setKernelPath(path));
+                        batched.render(true, outL.data(), outR.data(), n);
+                        ASSERT_EQ(firstDifference(outL, refL), -1) << "vector " << v;
+                        ASSERT_EQ(firstDifference(outR, refR), -1) << "vector " << v;
+                        ASSERT_EQ(
+                            std::memcmp(&batched.position, &reference.position, sizeof(double)), 0)
+                            << "vector " << v;
+                    }
                 }
-                std::vector<float> refL(512), refR(512), outL(512), outR(512);
-                for (int v = 0; v < 200; ++v)
-                {
-                    const short n = v % 2 ? 64 : 512;
-                    ASSERT_TRUE(setKernelPath(KernelPath::Reference));
-                    reference.render(true, refL.data(), refR.data(), n);
-                    ASSERT_TRUE(setKernelPath(path));
-                    batched.render(true, outL.data(), outR.data(), n);
-                    ASSERT_EQ(firstDifference(outL, refL), -1) << "vector " << v;
-                    ASSERT_EQ(firstDifference(outR, refR), -1) << "vector " << v;
-                    ASSERT_EQ(std::memcmp(&batched.position, &reference.position, sizeof(double)),
-                              0)
-                        << "vector " << v;
-                }
-            }
 }
 
 // Windows of frames, one per output sample, whose interpolated value at the
