@@ -6,11 +6,19 @@
 //
 // RkSwitchVector: the vector that takes up a new selection ("st" between two taals,
 // or "sph" between two phrases) beside the steady vectors between them (eight after
-// each), over 1,000 switches, with the strokes' files in the page cache or dropped from it before
-// each switch. Its counters, in milliseconds: the p50, p99.9 and max of the switch vectors and of
-// the steady ones, the switch vectors over the budget, and the files the vectors opened (this
-// program's own fopen and open count them). The message that makes the selection is sent from a
-// thread of its own and timed apart ("msg_").
+// each), over 10,000 switches with the strokes' files in the page cache, 1,000 with
+// them dropped from it before each switch; then as many vectors of steady play that
+// start a beat. Its counters, in milliseconds: the p50, p99.9 and max of the switch
+// vectors, of the vectors between them ("steady_") and of the beat vectors of
+// steady play ("beat_"), the switch vectors over the budget, and the files the
+// vectors opened (this program's own fopen and open count them). The message that
+// makes the selection is sent from a thread of its own and timed apart ("msg_").
+//
+// A switch starts the phrase again, and with it the strokes of its first beat; the
+// vectors between switches start none. So a switch vector is measured against the
+// vectors of steady play that start a beat's strokes: what taking up the selection
+// adds is the difference. Both last long enough that the machine's interrupts reach
+// their slowest tenth of a percent alike.
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -147,8 +155,10 @@ void RkSwitchVector(benchmark::State& state)
 {
     const bool byTaal = state.range(0) == 0;
     const bool cached = state.range(1) != 0;
-    const int kSwitches = 1000;
+    // A p99.9 of 1,000 vectors is their second slowest, which one interrupt decides.
+    const int kSwitches = cached ? 10000 : 1000;
     const int kSteadyBetween = 8;
+
     host::set_console_echo({});
     host::add_bundle_path(VINDRASOL_BUNDLES_DIR);
     const std::vector<std::string> files = strokeFiles();
@@ -171,7 +181,7 @@ void RkSwitchVector(benchmark::State& state)
         host::run_scheduler();
     }
 
-    std::vector<double> switches, steady, messages;
+    std::vector<double> switches, steady, beats, messages;
     FileOpens::count = 0;
     // The messages go out from a thread of their own, as a live host sends them, while
     // this thread, the audio thread, waits for each without sleeping.
@@ -213,29 +223,44 @@ void RkSwitchVector(benchmark::State& state)
         state.SetIterationTime(1.0);
     }
     sender.join();
+    // Two for each switch: one at the selection, one at the vector that took it up.
+    state.counters["taal_lists"] = static_cast<double>(host::outlet_log(x, 5).size());
+    // A vector that starts a beat is followed by its "beat" list.
+    host::outlet_log_clear();
+    while (static_cast<int>(beats.size()) < kSwitches)
+    {
+        std::vector<double> one;
+        timedVector(one);
+        if (!host::outlet_log(x, 4).empty())
+        {
+            beats.push_back(one.front());
+            host::outlet_log_clear();
+        }
+    }
 
     const double ms = 1000.0;
     const double switchP999 = percentile(switches, 0.999);
-    const double steadyP999 = percentile(steady, 0.999);
+    const double beatP999 = percentile(beats, 0.999);
     const long over =
         std::count_if(switches.begin(), switches.end(), [](double t) { return t > kBudget; });
     state.counters["p50_ms"] = percentile(switches, 0.5) * ms;
     state.counters["p999_ms"] = switchP999 * ms;
     state.counters["max_ms"] = percentile(switches, 1.0) * ms;
     state.counters["steady_p50_ms"] = percentile(steady, 0.5) * ms;
-    state.counters["steady_p999_ms"] = steadyP999 * ms;
+    state.counters["steady_p999_ms"] = percentile(steady, 0.999) * ms;
     state.counters["steady_max_ms"] = percentile(steady, 1.0) * ms;
+    state.counters["beat_p50_ms"] = percentile(beats, 0.5) * ms;
+    state.counters["beat_p999_ms"] = beatP999 * ms;
+    state.counters["beat_max_ms"] = percentile(beats, 1.0) * ms;
     state.counters["over_budget"] = static_cast<double>(over);
     state.counters["audio_opens"] = static_cast<double>(FileOpens::count.load());
     state.counters["msg_p50_ms"] = percentile(messages, 0.5) * ms;
     state.counters["msg_max_ms"] = percentile(messages, 1.0) * ms;
-    // Met: the files cached, a switch vector's p99.9 at most 3 times a steady one's and
-    // none over the budget; cached or not, no file opened by a vector.
+    // Met: the files cached, a switch vector's p99.9 at most 3 times a beat vector's
+    // and none over the budget; cached or not, no file opened by a vector.
     const bool met =
-        FileOpens::count.load() == 0 && (!cached || (switchP999 <= 3.0 * steadyP999 && over == 0));
+        FileOpens::count.load() == 0 && (!cached || (switchP999 <= 3.0 * beatP999 && over == 0));
     state.counters["met"] = met ? 1.0 : 0.0;
-    // Two for each switch: one at the selection, one at the vector that took it up.
-    state.counters["taal_lists"] = static_cast<double>(host::outlet_log(x, 5).size());
     host::dsp_stop();
     host::free_object(x);
 }
