@@ -283,6 +283,7 @@ void RKxP::ensureBuffers(int n)
     // A voice's own fade ramp is as long as the chunks it renders.
     for (int k = 0; k < voiceCount; ++k)
         prepareVoice(*voices[k]);
+    prepareWaitingVoices();
 }
 
 void RKxP::setSampleRate(float rate)
@@ -290,6 +291,22 @@ void RKxP::setSampleRate(float rate)
     sampleRate = rate;
     for (int k = 0; k < voiceCount; ++k)
         prepareVoice(*voices[k]);
+    prepareWaitingVoices();
+}
+
+// A new pool waiting to be taken up is fitted to the signals here, so that the vector
+// that takes it up prepares nothing (preparing allocates).
+void RKxP::prepareWaitingVoices()
+{
+    std::lock_guard<std::mutex> own(handOverLock_);
+    PreparedPhrase* next = waiting_.exchange(nullptr, std::memory_order_acq_rel);
+    if (next == nullptr)
+        return;
+    for (int k = 0; next->voices != nullptr && k < next->voiceCount; ++k)
+        prepareVoice(*next->voices[k]);
+    next->capacity = capacity;
+    next->sampleRate = sampleRate;
+    waiting_.store(next, std::memory_order_release);
 }
 
 void RKxP::prepareVoice(StringPlayer& voice) const
@@ -442,7 +459,7 @@ bool RKxP::takeUp()
         for (int k = 0; k < voiceCount; ++k)
         {
             voices[k]->quality = static_cast<int16_t>(quality);
-            // Only when the signals were set up again while the phrase waited.
+            // Never after prepareWaitingVoices; kept for a pool fitted to other signals.
             if (setUpSince)
                 prepareVoice(*voices[k]);
             fadeMark[k] = 0;

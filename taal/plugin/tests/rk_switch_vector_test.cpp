@@ -225,6 +225,17 @@ TEST_F(RkSwitchVector, AllocatesFreesAndOpensNothing)
     }
 }
 
+TEST_F(RkSwitchVector, AllocatesNothingWhenTheSignalsChangedWhileTheSelectionWaited)
+{
+    send(select("T-Duo-X")); // a new pool, made for 44.1 kHz and vectors of 64
+    host::dsp_stop();
+    host::dsp_start(48000.0, 2 * kN);
+    countedVector();
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(frees, 0);
+    EXPECT_EQ(host::outlet_vector(x, kStatus)[0], 1.0f) << "switched and sounding";
+}
+
 TEST_F(RkSwitchVector, LoadsOnTheMessageSideAndReleasesThereOnceTheSwitchIsMade)
 {
     send(select("T-Solo-X")); // its phrase One
