@@ -2,6 +2,7 @@
 // plays, its first PLUGIN_SIGNAL_OUTLETS outlets connected and its first
 // PLUGIN_SIGNAL_INLETS inlets fed; see support/MessageFuzzer.h for the form of an input.
 #include "support/MessageFuzzer.h"
+#include "support/RecordedMachine.h"
 
 #ifndef PLUGIN_SIGNAL_INLETS
 #define PLUGIN_SIGNAL_INLETS 0
@@ -19,6 +20,9 @@ fuzzsupport::MessageFuzzer* fuzzer;
 // from the start.
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+#ifdef PLUGIN_RECORDED_MACHINE
+    fuzzsupport::answerFromRecordedMachine();
+#endif
     fuzzer = new fuzzsupport::MessageFuzzer(PLUGIN_CLASS, PLUGIN_SIGNAL_OUTLETS,
                                             PLUGIN_SIGNAL_INLETS, PLUGIN_BUNDLES_DIR);
     return 0;

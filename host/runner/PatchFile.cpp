@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -33,50 +34,49 @@ std::string patch_folder_of(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// A run of characters at a time, through the string's own searches, rather than one
+// character at a time: the fuzz targets read a patch for every input.
 bool read_patch_lines(const std::string& text, std::vector<PatchLine>& lines, int& bad_line,
                       std::string& reason)
 {
-    std::istringstream in(text);
-    std::string line;
     int number = 0;
-    while (std::getline(in, line))
+    for (std::size_t start = 0; start < text.size();)
     {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
         ++number;
         PatchLine parsed{number, {}};
-        std::size_t i = 0;
-        while (i < line.size())
+        // The line end is no blank: the search stops there at the latest.
+        for (std::size_t i = text.find_first_not_of(" \t\r", start); i < end;
+             i = text.find_first_not_of(" \t\r", i))
         {
-            const char c = line[i];
-            if (c == ' ' || c == '\t' || c == '\r')
-            {
-                ++i;
-                continue;
-            }
-            if (c == '#')
+            if (text[i] == '#')
                 break;
-            PatchToken token{"", c == '"'};
+            PatchToken token{"", text[i] == '"'};
             if (token.quoted)
             {
-                const std::size_t end = line.find('"', i + 1);
-                if (end == std::string::npos)
+                const std::size_t close = text.find('"', i + 1);
+                if (close >= end)
                 {
                     bad_line = number;
                     reason = "unterminated quoted text";
                     return false;
                 }
-                token.text = line.substr(i + 1, end - i - 1);
-                i = end + 1;
+                token.text.assign(text, i + 1, close - i - 1);
+                i = close + 1;
             }
             else
             {
-                while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' &&
-                       line[i] != '#')
-                    token.text += line[i++];
+                const std::size_t stop = std::min(text.find_first_of(" \t\r#\n", i), end);
+                token.text.assign(text, i, stop - i);
+                i = stop;
             }
-            parsed.tokens.push_back(token);
+            parsed.tokens.push_back(std::move(token));
         }
         if (!parsed.tokens.empty())
-            lines.push_back(parsed);
+            lines.push_back(std::move(parsed));
+        start = end + 1;
     }
     return true;
 }

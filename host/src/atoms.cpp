@@ -178,24 +178,44 @@ std::vector<t_atom> words_atoms(const std::vector<std::string>& words)
     return atoms;
 }
 
+namespace
+{
+
+// Blank, newline and carriage return; a table rather than four comparisons a
+// character, and each word made whole rather than a character at a time: the message
+// fuzzers split every line of every input, and their builds trace every comparison.
+struct Blanks
+{
+    bool is[256] = {};
+    constexpr Blanks() : is()
+    {
+        is[static_cast<unsigned char>(' ')] = true;
+        is[static_cast<unsigned char>('\t')] = true;
+        is[static_cast<unsigned char>('\n')] = true;
+        is[static_cast<unsigned char>('\r')] = true;
+    }
+    bool operator()(char c) const { return is[static_cast<unsigned char>(c)]; }
+};
+constexpr Blanks blank;
+
+} // namespace
+
 std::vector<std::string> split_words(const std::string& text)
 {
     std::vector<std::string> words;
-    std::string word;
-    for (char c : text)
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    for (;;)
     {
-        if (c == ' ' || c == '\t' || c == '\n' || c == '\r')
-        {
-            if (!word.empty())
-                words.push_back(word);
-            word.clear();
-        }
-        else
-            word += c;
+        while (p != end && blank(*p))
+            ++p;
+        if (p == end)
+            return words;
+        const char* const start = p;
+        while (p != end && !blank(*p))
+            ++p;
+        words.emplace_back(start, p);
     }
-    if (!word.empty())
-        words.push_back(word);
-    return words;
 }
 
 std::string atoms_text(const std::vector<t_atom>& atoms)

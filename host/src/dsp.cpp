@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <memory>
 
 #include "internal.h"
@@ -101,13 +102,38 @@ std::vector<t_object*> signal_order()
     return order;
 }
 
+// Vectors are zeroed by memset, and made by copying zeros, never by a loop that fills
+// them: the fuzz builds check and count every pass of such a loop, and the vectors of
+// thousands of samples filled so were much of a message input's time.
+void clear_samples(std::vector<float>& v, std::size_t from)
+{
+    if (v.size() > from)
+        std::memset(v.data() + from, 0, (v.size() - from) * sizeof(float));
+}
+
+// n samples of silence; under the dsp lock.
+const float* zeros(std::size_t n)
+{
+    static std::vector<float>* const block = new std::vector<float>;
+    if (block->size() < n)
+        block->resize(n);
+    return block->data();
+}
+
 void prepare_vectors(t_object* x, long n, float sr)
 {
     t_host_data* d = data(x);
     const std::size_t inlets = static_cast<std::size_t>(d->signal_inlets);
     const std::size_t outlets = signal_outlets(x).size();
-    d->in_vectors.assign(inlets, std::vector<float>(static_cast<std::size_t>(n), 0.0f));
-    d->out_vectors.assign(outlets, std::vector<float>(static_cast<std::size_t>(n), 0.0f));
+    const auto length = static_cast<std::size_t>(n);
+    const float* silence = zeros(length);
+    // Each keeps its storage when it is long enough.
+    d->in_vectors.resize(inlets);
+    d->out_vectors.resize(outlets);
+    for (std::vector<float>& v : d->in_vectors)
+        v.assign(silence, silence + length);
+    for (std::vector<float>& v : d->out_vectors)
+        v.assign(silence, silence + length);
     d->signals.assign(inlets + outlets, t_signal{n, nullptr, sr});
     d->signal_list.assign(inlets + outlets, nullptr);
     for (std::size_t i = 0; i < inlets + outlets; ++i)
@@ -177,7 +203,7 @@ void gather(t_object* x, long n)
         const auto fed =
             static_cast<std::size_t>(std::min<long>(n, static_cast<long>(feed.size())));
         std::copy(feed.begin(), feed.begin() + static_cast<std::ptrdiff_t>(fed), v.begin());
-        std::fill(v.begin() + static_cast<std::ptrdiff_t>(fed), v.end(), 0.0f);
+        clear_samples(v, fed);
     }
     for (const t_host_data::Source& s : d->sources)
         for (long i = 0; i < n; ++i)
@@ -205,7 +231,7 @@ void silence_if_disabled(t_object* x)
     if (reinterpret_cast<t_pxobject*>(x)->z_disabled == 0)
         return;
     for (std::vector<float>& v : data(x)->out_vectors)
-        std::fill(v.begin(), v.end(), 0.0f);
+        clear_samples(v, 0);
 }
 
 // Calls x's dsp method with counts; true when it added a routine to the chain.
@@ -461,7 +487,7 @@ void dsp_tick()
     if (!d.running)
         return;
     for (auto& channel : d.dac)
-        std::fill(channel.begin(), channel.end(), 0.0f);
+        clear_samples(channel, 0);
     for (Step& step : d.chain)
     {
         if (step.gather)

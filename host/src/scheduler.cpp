@@ -3,6 +3,9 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
+#include <utility>
+#include <vector>
 
 #include "internal.h"
 
@@ -183,6 +186,13 @@ int run_scheduler()
         q.take_arrivals();
         last = q.next_sequence; // calls queued while running wait for the next turn
     }
+    // The calls due, earliest first and those due at once in the order they came, by
+    // (due, sequence): put in order once rather than searched for at every call, which
+    // took the square of the calls waiting. Ordered again when the time moves on; a
+    // call that a call before it cancelled is no longer in the queue.
+    std::vector<std::pair<double, long>> order;
+    std::size_t next = 0;
+    double ordered_at = std::numeric_limits<double>::quiet_NaN();
     int ran = 0;
     for (;;)
     {
@@ -191,12 +201,26 @@ int run_scheduler()
             std::lock_guard<std::mutex> lock(q.mutex);
             q.take_arrivals();
             const double now = q.now.load();
+            if (!(now == ordered_at))
+            {
+                order.clear();
+                next = 0;
+                for (const Entry& waiting : q.queue)
+                    if (waiting.sequence < last && waiting.due <= now)
+                        order.emplace_back(waiting.due, waiting.sequence);
+                std::sort(order.begin(), order.end());
+                ordered_at = now;
+            }
             auto due = q.queue.end();
-            for (auto it = q.queue.begin(); it != q.queue.end(); ++it)
-                if (it->sequence < last && it->due <= now &&
-                    (due == q.queue.end() || it->due < due->due ||
-                     (it->due == due->due && it->sequence < due->sequence)))
+            while (due == q.queue.end() && next < order.size())
+            {
+                // The queue is in the order of sequence.
+                const long sequence = order[next++].second;
+                auto it = std::lower_bound(q.queue.begin(), q.queue.end(), sequence,
+                                           [](const Entry& a, long s) { return a.sequence < s; });
+                if (it != q.queue.end() && it->sequence == sequence)
                     due = it;
+            }
             if (due == q.queue.end())
                 break;
             e = *due;

@@ -47,6 +47,25 @@ protected:
 
 } // namespace
 
+// A box's words are the runs between blanks, tabs, newlines and carriage returns; any
+// other byte, a NUL too, belongs to a word.
+TEST(HostWords, WordsAreTheRunsBetweenBlanks)
+{
+    const struct
+    {
+        std::string text;
+        std::vector<std::string> words;
+    } rows[] = {
+        {"", {}},
+        {" \t\r\n ", {}},
+        {"sf", {"sf"}},
+        {"  sf 1\t\t2.5\r\n", {"sf", "1", "2.5"}},
+        {std::string("a\0b c", 5), {std::string("a\0b", 3), "c"}},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(host::split_words(row.text), row.words) << row.text;
+}
+
 TEST_F(Host, CreationArgumentsTakeTheirDefaults)
 {
     ASSERT_NE(host::new_object("hosttest~"), nullptr);

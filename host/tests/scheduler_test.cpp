@@ -30,6 +30,20 @@ void count(Counter*, t_symbol*, long argc, t_atom*)
 
 Counter* const kNoObject = nullptr;
 
+// What ran, each call by its argc; a call of again schedules one more, argc + 100.
+std::vector<long> ran;
+
+void record(Counter*, t_symbol*, long argc, t_atom*)
+{
+    ran.push_back(argc);
+}
+
+void again(Counter*, t_symbol*, long argc, t_atom*)
+{
+    ran.push_back(argc);
+    schedule_delay(kNoObject, record, 0, nullptr, argc + 100, nullptr);
+}
+
 std::vector<std::string> errors()
 {
     std::vector<std::string> out;
@@ -56,6 +70,28 @@ TEST(Scheduler, CallsBeyondTheQueueAreRefusedAndReported)
     schedule_delay(kNoObject, count, 0, nullptr, 0, nullptr);
     EXPECT_EQ(host::run_scheduler(), 1);
     EXPECT_TRUE(errors().empty()) << "reported once";
+}
+
+// Due calls run earliest first, those due at once in the order they came; a call not
+// yet due, or made while the scheduler runs, waits for a later run.
+TEST(Scheduler, DueCallsRunEarliestFirst)
+{
+    host::set_time(1000);
+    ran.clear();
+    const struct
+    {
+        double delay;
+        long id;
+    } calls[] = {{30, 1}, {10, 2}, {0, 3}, {10, 4}, {50, 5}, {0, 6}, {30, 7}};
+    for (const auto& c : calls)
+        schedule_delay(kNoObject, c.id == 6 ? again : record, c.delay, nullptr, c.id, nullptr);
+    host::set_time(1040);
+    EXPECT_EQ(host::run_scheduler(), 6);
+    EXPECT_EQ(ran, (std::vector<long>{3, 6, 2, 4, 1, 7}));
+    EXPECT_EQ(host::scheduled_count(), 2);
+    host::set_time(1050);
+    EXPECT_EQ(host::run_scheduler(), 2);
+    EXPECT_EQ(ran, (std::vector<long>{3, 6, 2, 4, 1, 7, 106, 5}));
 }
 
 // Four threads schedule while the scheduler runs: every call runs or is counted.

@@ -11,38 +11,12 @@
 #include "toolkit/AUDIOReader.h"
 #include "toolkit/BufferAudio.h"
 
+#include "SPCMISamples.h"
+
 namespace
 {
 
 const int32_t kChunkFrames = 16384;
-
-// Samples of the format, in the host's own byte order.
-float sample16(const unsigned char* p)
-{
-    int16_t v;
-    memcpy(&v, p, 2);
-    return static_cast<float>(v) / 32767.0f;
-}
-
-// The format leaves 3-byte samples open: they are read as native-order signed
-// 24-bit numbers divided by 8388607, as the 2-byte samples are by 32767.
-float sample24(const unsigned char* p)
-{
-#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    const uint32_t u = (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
-#else
-    const uint32_t u = (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
-#endif
-    const int32_t v = static_cast<int32_t>(u ^ 0x800000u) - 0x800000;
-    return static_cast<float>(v) / 8388607.0f;
-}
-
-float sample32(const unsigned char* p)
-{
-    float v;
-    memcpy(&v, p, 4);
-    return v;
-}
 
 } // namespace
 
@@ -177,22 +151,7 @@ bool SPCMIReader::readMonoChunk(int32_t start, int32_t n, float* destination)
         return false;
     if (!holdChunk(start, n))
         return false;
-    const unsigned char* p = chunkBuffer + size_t(start - chunkStart) * size_t(bps);
-    switch (bps)
-    {
-    case 2:
-        for (int32_t i = 0; i < n; ++i, p += 2)
-            destination[i] = sample16(p);
-        break;
-    case 3:
-        for (int32_t i = 0; i < n; ++i, p += 3)
-            destination[i] = sample24(p);
-        break;
-    default:
-        for (int32_t i = 0; i < n; ++i, p += 4)
-            destination[i] = sample32(p);
-        break;
-    }
+    spcmi::convertMono(chunkBuffer + size_t(start - chunkStart) * size_t(bps), bps, n, destination);
     return true;
 }
 
@@ -203,30 +162,7 @@ bool SPCMIReader::readStereoChunk(int32_t start, int32_t n, float* first, float*
         return false;
     if (!holdChunk(start, n))
         return false;
-    const unsigned char* p = chunkBuffer + size_t(start - chunkStart) * 2 * size_t(bps);
-    switch (bps)
-    {
-    case 2:
-        for (int32_t i = 0; i < n; ++i, p += 4)
-        {
-            first[i] = sample16(p);
-            second[i] = sample16(p + 2);
-        }
-        break;
-    case 3:
-        for (int32_t i = 0; i < n; ++i, p += 6)
-        {
-            first[i] = sample24(p);
-            second[i] = sample24(p + 3);
-        }
-        break;
-    default:
-        for (int32_t i = 0; i < n; ++i, p += 8)
-        {
-            first[i] = sample32(p);
-            second[i] = sample32(p + 4);
-        }
-        break;
-    }
+    spcmi::convertStereo(chunkBuffer + size_t(start - chunkStart) * 2 * size_t(bps), bps, n, first,
+                         second);
     return true;
 }

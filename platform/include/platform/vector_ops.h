@@ -4,15 +4,17 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 namespace platform
 {
 
-// out[i] = 0
+// out[i] = 0. A memset, not a loop: the fuzz builds check and count every pass of a
+// loop, and vectors cleared so were much of a message input's time there.
 inline void vclear(float* out, long n)
 {
-    for (long i = 0; i < n; ++i)
-        out[i] = 0.0f;
+    if (n > 0)
+        std::memset(out, 0, static_cast<std::size_t>(n) * sizeof(float));
 }
 
 // out[i] = in[i] * scalar

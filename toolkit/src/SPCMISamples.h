@@ -1,0 +1,15 @@
+// The SPCMI reader's sample conversions, from a chunk of native-order frames of bps
+// bytes a sample (2 and 3: integers, 4: floats). A file of their own, so that the fuzz
+// builds can leave the comparisons of their per-sample loops untraced.
+#pragma once
+
+#include <cstdint>
+
+namespace spcmi
+{
+
+void convertMono(const unsigned char* p, int32_t bps, int32_t n, float* out);
+// Frames of two interleaved samples, the first to first and the second to second.
+void convertStereo(const unsigned char* p, int32_t bps, int32_t n, float* first, float* second);
+
+} // namespace spcmi
