@@ -227,9 +227,10 @@ void RkSwitchVector(benchmark::State& state)
     state.counters["taal_lists"] = static_cast<double>(host::outlet_log(x, 5).size());
     // A vector that starts a beat is followed by its "beat" list.
     host::outlet_log_clear();
+    std::vector<double> one;
     while (static_cast<int>(beats.size()) < kSwitches)
     {
-        std::vector<double> one;
+        one.clear();
         timedVector(one);
         if (!host::outlet_log(x, 4).empty())
         {

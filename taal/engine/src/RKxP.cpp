@@ -157,9 +157,7 @@ struct PreparedPhrase
     StringPlayer** voices;
     float* voiceGain;
     int32_t voiceCount;
-    // What the new voices were prepared for; the poolAfter_ before this phrase.
-    int32_t capacity;
-    float sampleRate;
+    // The poolAfter_ before this phrase.
     int32_t poolBefore;
     PreparedPhrase* nextTaken;
 };
@@ -281,31 +279,27 @@ void RKxP::ensureBuffers(int n)
     workBuffer = grown;
     capacity = n;
     // A voice's own fade ramp is as long as the chunks it renders.
-    for (int k = 0; k < voiceCount; ++k)
-        prepareVoice(*voices[k]);
-    prepareWaitingVoices();
+    prepareVoices();
 }
 
 void RKxP::setSampleRate(float rate)
 {
     sampleRate = rate;
-    for (int k = 0; k < voiceCount; ++k)
-        prepareVoice(*voices[k]);
-    prepareWaitingVoices();
+    prepareVoices();
 }
 
-// A new pool waiting to be taken up is fitted to the signals here, so that the vector
-// that takes it up prepares nothing (preparing allocates).
-void RKxP::prepareWaitingVoices()
+// Every voice fitted to the signals, those of a new pool waiting to be taken up too,
+// so that the vector that takes it up prepares nothing (preparing allocates).
+void RKxP::prepareVoices()
 {
+    for (int k = 0; k < voiceCount; ++k)
+        prepareVoice(*voices[k]);
     std::lock_guard<std::mutex> own(handOverLock_);
     PreparedPhrase* next = waiting_.exchange(nullptr, std::memory_order_acq_rel);
     if (next == nullptr)
         return;
     for (int k = 0; next->voices != nullptr && k < next->voiceCount; ++k)
         prepareVoice(*next->voices[k]);
-    next->capacity = capacity;
-    next->sampleRate = sampleRate;
     waiting_.store(next, std::memory_order_release);
 }
 
@@ -347,8 +341,6 @@ bool RKxP::prepareSwitch(RKxTL* newTaal, TaalPhrase* newPhrase)
     // The pool only grows: a larger one is made whole, in place of the one before.
     const int n = std::max(0, std::min<int>(newPhrase->maxTapsPerBol, kMaxVoices));
     next->poolBefore = poolAfter_;
-    next->capacity = capacity;
-    next->sampleRate = sampleRate;
     if (n > poolAfter_)
     {
         StringPlayer** grown = new (std::nothrow) StringPlayer*[n]();
@@ -363,8 +355,7 @@ bool RKxP::prepareSwitch(RKxTL* newTaal, TaalPhrase* newPhrase)
                 StringPlayer& v = *grown[k];
                 v.increment = 0.0;
                 v.retriggerAllowed = false;
-                v.prepare(static_cast<short>(std::min<int32_t>(next->capacity, kLongestRender)),
-                          next->sampleRate);
+                prepareVoice(v);
                 gains[k] = 1.0f;
             }
             next->voices = grown;
@@ -455,13 +446,10 @@ bool RKxP::takeUp()
         std::swap(voices, next->voices);
         std::swap(voiceGain, next->voiceGain);
         std::swap(voiceCount, next->voiceCount);
-        const bool setUpSince = next->capacity != capacity || next->sampleRate != sampleRate;
+        // Fitted to the signals when it was made or when they were set up since.
         for (int k = 0; k < voiceCount; ++k)
         {
             voices[k]->quality = static_cast<int16_t>(quality);
-            // Never after prepareWaitingVoices; kept for a pool fitted to other signals.
-            if (setUpSince)
-                prepareVoice(*voices[k]);
             fadeMark[k] = 0;
         }
     }

@@ -114,7 +114,7 @@ private:
     const char* beatLabel(int beat);
     void prepareVoice(StringPlayer& voice) const;
     void deleteVoices();
-    void prepareWaitingVoices();
+    void prepareVoices();
     // Message side, under handOverLock_ and the taps' lock.
     void disposeWaiting();
     void releaseTaken();
