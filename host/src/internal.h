@@ -57,6 +57,9 @@ struct t_host_data
     t_object* patcher = nullptr;  // the patcher that holds the object
     t_object* box = nullptr;      // its box
     long serial = 0;              // creation order
+    // The objects whose outlets connect to this one, once per connection: freeing
+    // it then visits only them.
+    std::vector<t_object*> senders;
 
     // A box: the object behind it and its text. A patcher: its boxes in order.
     t_object* box_object = nullptr;

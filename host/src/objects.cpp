@@ -212,11 +212,17 @@ void object_free(void* p)
     // call, no vector; what is under way on other threads ends first.
     {
         std::lock_guard<std::recursive_mutex> lock(table_mutex());
-        for (t_object* other : objects().live)
-            for (Outlet* o : other->o_host->outlets)
+        for (t_object* sender : d->senders)
+            for (Outlet* o : sender->o_host->outlets)
                 o->connections.erase(std::remove_if(o->connections.begin(), o->connections.end(),
                                                     [x](const Connection& c) { return c.to == x; }),
                                      o->connections.end());
+        for (Outlet* o : d->outlets)
+            for (const Connection& c : o->connections)
+            {
+                std::vector<t_object*>& senders = data(c.to)->senders;
+                senders.erase(std::find(senders.begin(), senders.end(), x));
+            }
         if (d->patcher != nullptr && data(d->patcher) != nullptr)
         {
             auto& boxes = data(d->patcher)->boxes;

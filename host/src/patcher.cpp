@@ -251,6 +251,7 @@ bool connect_objects(t_object* from, int outlet, t_object* to, int inlet, long h
     Connection c{to, inlet, t->serial};
     c.hidden = hidden;
     f->outlets[static_cast<std::size_t>(outlet)]->connections.push_back(c);
+    t->senders.push_back(from);
     return true;
 }
 

@@ -161,6 +161,29 @@ TEST_F(Host, AnObjectFreedWhileAMessageIsDeliveredGetsNoMore)
     EXPECT_EQ(texts(), std::vector<std::string>{"free"});
 }
 
+// Freeing visits only the objects connected to the one freed, so each side must forget
+// the other, a connection made twice and one to itself included.
+TEST_F(Host, AFreedObjectLeavesNoConnectionOnEitherSide)
+{
+    t_object* a = host::new_object("hosttest~");
+    t_object* b = host::new_object("hosttest~");
+    t_object* c = host::new_object("hosttest~");
+    t_object* self = host::new_object("hosttest~");
+    ASSERT_TRUE(host::connect(a, 1, b, 0));
+    ASSERT_TRUE(host::connect(a, 1, b, 0));
+    ASSERT_TRUE(host::connect(b, 1, c, 0));
+    ASSERT_TRUE(host::connect(self, 1, self, 0));
+    host::free_object(self);
+    host::free_object(b);
+    ASSERT_TRUE(host::connect(a, 1, c, 0));
+    host::send(a, "int", {host::long_atom(1)}); // reaches c alone, once
+    auto log = host::outlet_log(c, 1);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].atoms[0].a_w.w_long, 3);
+    host::free_object(a);
+    host::free_object(c);
+}
+
 TEST_F(Host, SchedulerKeepsOrderAndAtomPointers)
 {
     t_object* x = host::new_object("hosttest~");
