@@ -5,12 +5,15 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "Console.h"
+
 #define FUZZ_CHECK(condition)                                                                      \
     do                                                                                             \
     {                                                                                              \
         if (!(condition))                                                                          \
         {                                                                                          \
-            std::fprintf(stderr, "%s:%d: broken promise: %s\n", __FILE__, __LINE__, #condition);   \
+            std::fprintf(fuzzsupport::findings(), "%s:%d: broken promise: %s\n", __FILE__,         \
+                         __LINE__, #condition);                                                    \
             std::abort();                                                                          \
         }                                                                                          \
     } while (false)

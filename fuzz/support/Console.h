@@ -2,6 +2,8 @@
 // nor pile up lines.
 #pragma once
 
+#include <cstdio>
+
 namespace fuzzsupport
 {
 
@@ -9,9 +11,12 @@ namespace fuzzsupport
 void quietConsole();
 // Forgets the lines written so far; call after every input.
 void clearConsole();
-// What the code under test writes to std::cerr, or to standard output (print boxes, the
-// store's error lines), is dropped; call once.
+// What the code under test writes to standard error or std::cerr (its diagnostics of
+// refused input), or to standard output (print boxes, the store's error lines), is
+// dropped; call once.
 void quietStandardError();
 void quietStandardOutput();
+// Where a broken promise is told: standard error as the process began.
+std::FILE* findings();
 
 } // namespace fuzzsupport

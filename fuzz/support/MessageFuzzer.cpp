@@ -72,6 +72,8 @@ MessageFuzzer::MessageFuzzer(const std::string& className, int signalOutlets, in
     : className_(className), signalOutlets_(signalOutlets), signalInlets_(signalInlets)
 {
     quietConsole();
+    quietStandardError();
+    quietStandardOutput();
     writeSounds(sounds_);
     host::add_bundle_path(bundles.c_str());
     make({});
