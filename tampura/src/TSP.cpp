@@ -56,22 +56,30 @@ void TSP::schedule()
     const float speed = speedFactor;
     const float fuzz = fuzzMs;
 
-    starts[0] = 0;
+    float shifts[5] = {};
     float jitter = 0.0f;
+    // Every j draws, enabled or not, so the draws stay in step with the strings.
+    if (fuzz != 0.0f)
+        for (int j = 1; j < 5; ++j)
+        {
+            const long r = randomSource();
+            shifts[j] = (static_cast<float>(r % 65537) * 3.0517112e-5f - 1.0f) * fuzz;
+            jitter = jitter + shifts[j];
+        }
+    int32_t cycle = truncateToInt32((static_cast<float>(total) + jitter) * speed * rate * 0.001f);
+    // Shifts longer than the gaps can end the cycle before it starts: a cycle of no
+    // length plucks nothing and is never redrawn, and a negative one runs with no pluck
+    // in it. Such a cycle is played unshifted; the next wrap draws again.
+    const bool unshifted = cycle <= 0;
+    if (unshifted)
+        cycle = truncateToInt32(static_cast<float>(total) * speed * rate * 0.001f);
+    starts[0] = 0;
     for (int j = 1; j < 5; ++j)
     {
         const float g = static_cast<float>(enabledGapsBelow(*this, j));
-        float s = 0.0f;
-        // Every j draws, enabled or not, so the draws stay in step with the strings.
-        if (fuzz != 0.0f)
-        {
-            const long r = randomSource();
-            s = (static_cast<float>(r % 65537) * 3.0517112e-5f - 1.0f) * fuzz;
-        }
-        jitter = jitter + s;
-        starts[j] = truncateToInt32((g + s) * speed * rate * 0.001f);
+        starts[j] = truncateToInt32((unshifted ? g : g + shifts[j]) * speed * rate * 0.001f);
     }
-    cycleLength = truncateToInt32((static_cast<float>(total) + jitter) * speed * rate * 0.001f);
+    cycleLength = cycle;
 }
 
 void TSP::reschedule()

@@ -117,8 +117,9 @@ TEST(PluckSchedule, ExtremeValuesSaturateInsteadOfOverflowing)
     nan.on({0, 1});
     nan.g.setFuzzy(std::numeric_limits<float>::quiet_NaN());
     nan.seq.schedule();
-    EXPECT_EQ(nan.starts(), (Starts{0, 0, 0, 0, 0}));
-    EXPECT_EQ(nan.seq.cycleLength, 0);
+    // NaN shifts leave no cycle, which is played unshifted.
+    EXPECT_EQ(nan.starts(), (Starts{0, 44100, 88200, 88200, 88200}));
+    EXPECT_EQ(nan.seq.cycleLength, 88200);
 }
 
 TEST(PluckStep, PlucksOnTheVectorGridAndShiftsTheGridAtTheWrap)
@@ -246,4 +247,41 @@ TEST(PluckFuzz, RedrawsAtEachWrapAboveTwoMillisecondsOnly)
     d.seq.step();
     EXPECT_EQ(d.starts(), (Starts{0, 44100, 88200, 132300, 176400}));
     EXPECT_EQ(d.seq.cycleLength, 220500);
+}
+
+// Shifts longer than the gaps can end the cycle before it starts. A cycle of no length
+// was never redrawn, and a negative one ran for its length with nothing plucked in it:
+// the drone fell silent for seconds. Such a cycle plays unshifted until the next wrap.
+TEST(PluckFuzz, ACycleTheShiftsWouldEndBeforeItStartsPlaysUnshifted)
+{
+    struct Case
+    {
+        const char* what;
+        float fuzzy;
+        long draw;
+        Starts starts;
+        int32_t cycle;
+    } cases[] = {
+        // 4 x -250 ms against 5 x 100 ms of gaps: -500 ms.
+        {"negative", 1.0f, 0, {0, 4410, 8820, 13230, 17640}, 22050},
+        // 4 x -125 ms: exactly no length.
+        {"no length", 0.5f, 0, {0, 4410, 8820, 13230, 17640}, 22050},
+        // 4 x -100 ms leaves 100 ms: shifted as ever, string 1 before the cycle.
+        {"short", 0.4f, 0, {0, 0, 4410, 8820, 13230}, 4410},
+    };
+    for (const Case& c : cases)
+    {
+        Drone d;
+        d.seq.randomSource = fixedDraw;
+        drawValue = c.draw;
+        d.on({0, 1, 2, 3, 4});
+        for (int k = 0; k < 5; ++k)
+            d.g.setNoteLength(k, 100);
+        d.g.setFuzzy(c.fuzzy);
+        draws = 0;
+        d.seq.schedule();
+        EXPECT_EQ(draws, 4) << c.what;
+        EXPECT_EQ(d.starts(), c.starts) << c.what;
+        EXPECT_EQ(d.seq.cycleLength, c.cycle) << c.what;
+    }
 }

@@ -7,8 +7,11 @@
 #include <testsupport/TempFolder.h>
 #include <testsupport/Threads.h>
 
+#include <atomic>
 #include <functional>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/runtime.h"
@@ -307,6 +310,93 @@ TEST(TampuraThreads, SwapsWhileTheSignalsRestartAndTheObjectIsMuted)
                                             return vd.withinUnit();
                                         });
     EXPECT_EQ(r.broken, 0) << "of " << r.vectors << " vectors";
+}
+
+// A storm of every kind of message on a message thread, paced by the vectors rendered
+// so that it meets the audio alike in every build: sound swaps among the shipped
+// sounds, pauses of 20 to 240 ms and timing unevenness of up to ten times their length
+// among them. Every string is on at a level that sounds, so once the drone has sounded
+// it sounds in every vector.
+TEST(TampuraThreads, AStormNeverSilencesASoundingDrone)
+{
+    const char* const shipped[] = {"::tampura_low",      "::tampura_ma", "::tampura_middle",
+                                   "::tampura_middle_2", "::tampura_ni", "::tampura_pa"};
+    Vd vd;
+    for (long k = 0; k < 5; ++k)
+    {
+        host::send(vd.x, "sffs", {host::long_atom(k), host::sym_atom(shipped[k])});
+        host::send(vd.x, "nlfs", {host::long_atom(k), host::long_atom(40)});
+        host::send(vd.x, "ffs", {host::long_atom(k), host::float_atom(0.7)});
+        host::send(vd.x, "oofs", {host::long_atom(k), host::long_atom(1)});
+    }
+    host::dsp_start(44100, kN);
+    host::dsp_tick(); // string 0's pluck: from now on the drone sounds
+
+    std::atomic<long> rendered{0};
+    auto storm = [&]
+    {
+        std::mt19937 rng(1234);
+        auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+        auto real = [&](double lo, double hi)
+        { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+        using host::float_atom;
+        using host::long_atom;
+        for (int i = 0; i < 2500; ++i)
+        {
+            // A message every 300 vectors or so, about as often as a live host's audio
+            // meets a person's messages at a few hundred times real time.
+            const long due = rendered.load() + pick(100, 500);
+            while (rendered.load() < due)
+                std::this_thread::yield();
+            const long k = pick(0, 4);
+            switch (pick(0, 13))
+            {
+            case 0:
+            case 1:
+            case 2:
+            case 3:
+            case 4:
+                host::send(vd.x, "sffs", {long_atom(k), host::sym_atom(shipped[pick(0, 5)])});
+                break;
+            case 5:
+                host::send(vd.x, "ffs", {long_atom(k), float_atom(real(0.3, 1.0))});
+                break;
+            case 6:
+                host::send(vd.x, "ffa", {float_atom(real(0.5, 1.0))});
+                break;
+            case 7:
+                host::send(vd.x, "nlfs", {long_atom(k), long_atom(pick(20, 120))});
+                break;
+            case 8:
+                host::send(vd.x, "ts", {long_atom(pick(50, 200))});
+                break;
+            case 9:
+            case 10:
+                host::send(vd.x, "tf", {float_atom(real(0.0, 10.0))});
+                break;
+            case 11:
+                host::send(vd.x, "nsfs", {long_atom(k), long_atom(pick(-12, 12))});
+                break;
+            case 12:
+                host::send(vd.x, "q", {long_atom(pick(0, 2))});
+                break;
+            default:
+                host::send(vd.x, "ds");
+                break;
+            }
+        }
+    };
+    auto sounds = [&]
+    {
+        ++rendered;
+        for (const float* out : vd.outlets())
+            for (int i = 0; i < kN; ++i)
+                if (out[i] != 0.0f)
+                    return true;
+        return false;
+    };
+    const testsupport::Rendered r = testsupport::playWhileSending({storm}, sounds);
+    EXPECT_EQ(r.broken, 0) << "silent vectors of " << r.vectors;
 }
 
 } // namespace
