@@ -1,4 +1,5 @@
-// Each stroke is a strike of a finger or hand on one of the two heads (tabla/DrumHead.h).
+// Each stroke is a strike of a finger or hand on one of the two heads (tabla/DrumHead.h),
+// of medium strength.
 #include "TablaStrokes.h"
 
 #include <cmath>
@@ -22,22 +23,19 @@ struct Stroke
     std::vector<Noise> noises;
     double seconds;
     double peak;
-    double (*glideCents)(double t); // pitch change over time; null for none
+    double (*heelCents)(double t); // the pitch the heel's pressure adds; null for none
     unsigned seed;
 };
 
-// Fast tension modulation at the attack, then the heel.
-double geGlide(double t)
-{
-    return 30.0 * std::exp(-t / 0.05) + 70.0 * (1.0 - std::exp(-t / 0.2));
-}
+// A player's medium strike, against the fastest hand.
+constexpr double kMediumVelocity = 0.76;
 
 // The heel presses in and slides back: the boom rises by a few semitones and returns.
-double gheGlide(double t)
+double gheHeel(double t)
 {
     const double press = 1.0 - std::exp(-t / 0.09);
     const double release = t < 0.3 ? 1.0 : std::exp(-(t - 0.3) / 0.3);
-    return 40.0 * std::exp(-t / 0.05) + 360.0 * press * release;
+    return 360.0 * press * release;
 }
 
 std::vector<Stroke> strokes()
@@ -50,23 +48,24 @@ std::vector<Stroke> strokes()
          dayan,
          nearRim,
          0.25e-3,
-         {{{0.50, 0.0}, 30.0}},
+         {{{0.50, 0.0}, 6.0}},
          0.0,
          {{0.22, 3600.0, 1.2, 0.003}},
-         1.6,
+         1.2,
          0.70,
          nullptr,
          1},
-        // Index finger on the open head between paste and rim, ring finger resting on a
-        // nodal diameter of the (1,1) mode: the second harmonic sings.
+        // Index finger on the open head just outside the paste, the ring and middle
+        // fingers resting on the paste's edge either side of a nodal diameter of the
+        // (1,1) mode: the fundamental is choked at once, the second harmonic sings.
         {"tabla_tin",
          dayan,
-         {0.72, 0.10},
+         {0.55, 0.0},
          0.40e-3,
-         {{{0.48, kPi / 2}, 22.0}},
+         {{{0.42, kPi / 2 - 0.24}, 50.0}, {{0.42, kPi / 2 + 0.24}, 50.0}},
          0.0,
          {{0.10, 2500.0, 1.0, 0.004}},
-         1.8,
+         1.2,
          0.65,
          nullptr,
          2},
@@ -78,7 +77,7 @@ std::vector<Stroke> strokes()
          {},
          0.0,
          {{0.05, 1200.0, 0.8, 0.005}},
-         2.2,
+         1.7,
          0.70,
          nullptr,
          3},
@@ -137,7 +136,7 @@ std::vector<Stroke> strokes()
          {{0.05, 700.0, 0.7, 0.008}},
          2.0,
          0.80,
-         geGlide,
+         nullptr,
          8},
         {"tabla_ghe",
          bayan,
@@ -148,7 +147,7 @@ std::vector<Stroke> strokes()
          {{0.06, 650.0, 0.7, 0.010}},
          2.4,
          0.85,
-         gheGlide,
+         gheHeel,
          9},
         // The flat hand slaps the head and stays on it.
         {"tabla_ke",
@@ -167,8 +166,8 @@ std::vector<Stroke> strokes()
 
 Strike strike(const Stroke& s)
 {
-    return {&s.head(), s.strike,  s.contact,    s.fingers, s.closedT60,
-            s.noises,  s.seconds, s.glideCents, s.seed};
+    return {&s.head(),   s.strike, kMediumVelocity, s.contact,   s.fingers,
+            s.closedT60, s.noises, s.seconds,       s.heelCents, s.seed};
 }
 
 } // namespace

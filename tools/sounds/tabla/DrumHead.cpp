@@ -21,34 +21,39 @@ constexpr double kBesselZeros[8][4] = {
 constexpr double kBesselPeaks[8] = {1.0, 0.5819, 0.4865, 0.4344, 0.3997, 0.3741, 0.3541, 0.3375};
 
 // Right drum: the load brings each harmonic group's members onto one frequency, k
-// times the lowest, so that a group rings as one mode and does not beat; weaker
-// inharmonic modes lie above the fifth harmonic.
-constexpr Mode kDayanModes[] = {{0, 1, 1.0, 1.10},   {1, 1, 2.0, 1.25},   {2, 1, 3.0, 0.95},
-                                {0, 2, 3.0, 0.75},   {3, 1, 4.0, 0.80},   {1, 2, 4.0, 0.65},
-                                {4, 1, 5.0, 0.60},   {2, 2, 5.0, 0.50},   {0, 3, 5.0, 0.40},
-                                {5, 1, 5.930, 0.30}, {3, 2, 6.120, 0.26}, {1, 3, 6.580, 0.22},
-                                {6, 1, 6.860, 0.20}, {4, 2, 7.220, 0.18}, {2, 3, 7.640, 0.15},
-                                {0, 4, 8.050, 0.12}, {7, 1, 7.900, 0.14}};
+// times the lowest, so that a group rings as one mode and does not beat, for the
+// better part of a second. The weaker inharmonic modes above the fifth harmonic bend
+// the stiff, lossy paste or crowd against the rim, and die within a few hundredths of
+// a second: they are heard in the attack alone.
+constexpr Mode kDayanModes[] = {{0, 1, 1.0, 1.10},    {1, 1, 2.0, 1.30},    {2, 1, 3.0, 1.20},
+                                {0, 2, 3.0, 0.90},    {3, 1, 4.0, 1.10},    {1, 2, 4.0, 0.90},
+                                {4, 1, 5.0, 1.00},    {2, 2, 5.0, 0.80},    {0, 3, 5.0, 0.60},
+                                {5, 1, 5.930, 0.030}, {3, 2, 6.120, 0.028}, {1, 3, 6.580, 0.026},
+                                {6, 1, 6.860, 0.026}, {4, 2, 7.220, 0.024}, {2, 3, 7.640, 0.022},
+                                {0, 4, 8.050, 0.020}, {7, 1, 7.900, 0.022}};
+constexpr int kDayanModeCount = sizeof kDayanModes / sizeof kDayanModes[0];
 
 // Left drum: the off-centre load leaves its modes inharmonic.
 constexpr Mode kBayanModes[] = {{0, 1, 1.000, 1.60}, {1, 1, 1.480, 0.80}, {2, 1, 1.950, 0.60},
                                 {0, 2, 2.190, 0.50}, {3, 1, 2.410, 0.45}, {1, 2, 2.740, 0.35},
                                 {4, 1, 2.860, 0.30}, {5, 1, 3.310, 0.25}, {2, 2, 3.270, 0.25},
                                 {0, 3, 3.460, 0.22}};
+constexpr int kBayanModeCount = sizeof kBayanModes / sizeof kBayanModes[0];
+
+// The left drum sits about a fourth and an octave below the right one.
+constexpr double kBayanPitch = kTablaSa * 3.0 / 8.0;
 
 } // namespace
 
 const DrumHead& dayan()
 {
-    static const DrumHead head{kDayanModes, sizeof kDayanModes / sizeof kDayanModes[0], kTablaSa,
-                               0.075, true};
+    static const DrumHead head{kDayanModes, kDayanModeCount, kTablaSa, 0.075, true, 6.0};
     return head;
 }
 
 const DrumHead& bayan()
 {
-    static const DrumHead head{kBayanModes, sizeof kBayanModes / sizeof kBayanModes[0],
-                               kTablaSa * 3.0 / 8.0, 0.11, false};
+    static const DrumHead head{kBayanModes, kBayanModeCount, kBayanPitch, 0.11, false, 35.0};
     return head;
 }
 

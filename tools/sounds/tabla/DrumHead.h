@@ -30,6 +30,10 @@ struct DrumHead
     // The right drum's load brings the members of each group of whole-number ratio onto
     // one frequency, so that a group rings as one mode; the left drum's does not.
     bool harmonicGroups;
+    // How far the tension that the strongest strike adds to the head raises its pitch at
+    // the attack; it grows as the square of the strike's velocity and relaxes as the
+    // head's motion dies.
+    double tensionCents;
 };
 
 // The right drum (dayan), tuned to kTablaSa.

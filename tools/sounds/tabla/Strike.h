@@ -28,12 +28,13 @@ struct Strike
 {
     const DrumHead* head;
     Point at;
-    double contact; // seconds the finger or hand stays on the head
+    double velocity; // 1 for the strongest strike: the sound's amplitude follows it
+    double contact;  // seconds the finger or hand stays on the head
     std::vector<Finger> fingers;
     double closedT60; // 0 for an open stroke; else every mode dies at least this fast
     std::vector<Noise> noises;
     double seconds;
-    double (*glideCents)(double t); // pitch change over time; null for none
+    double (*heelCents)(double t); // the pitch the heel's pressure adds; null for none
     unsigned seed;
 };
 
