@@ -1,5 +1,8 @@
-// Each stroke is a strike of a finger or hand on one of the two heads (tabla/DrumHead.h),
-// of medium strength.
+// Each stroke is a strike on one of the two heads (tabla/DrumHead.h), at three strengths:
+// a harder strike is faster and its finger's pad, pressed harder, stiffens, so that the
+// contact is shorter and reaches more of the upper modes. The commonest strokes come in
+// two takes at each strength, struck a few millimetres apart with the resting fingers
+// pressing a little harder, as two strikes of a hand differ.
 #include "TablaStrokes.h"
 
 #include <cmath>
@@ -17,18 +20,41 @@ struct Stroke
     const char* name;
     const DrumHead& (*head)();
     Point strike;
-    double contact; // seconds the finger or hand stays on the head when striking
+    double contact; // seconds, for a strike of medium strength
     std::vector<Finger> fingers;
     double closedT60; // 0 for an open stroke; else every mode dies at least this fast
     std::vector<Noise> noises;
     double seconds;
-    double peak;
+    double peak;                   // of the strongest strike's first take
     double (*heelCents)(double t); // the pitch the heel's pressure adds; null for none
     unsigned seed;
+    int takes; // 2 for the commonest strokes
 };
 
-// A player's medium strike, against the fastest hand.
+struct Strength
+{
+    const char* suffix;
+    double velocity;
+};
+
+// Light, medium (the plain name) and strong: the hand about 2 dB faster each time,
+// and the strike, brighter too, peaking about 4 dB higher.
+constexpr Strength kStrengths[] = {{"_p", 0.6}, {"", 0.76}, {"_f", 1.0}};
 constexpr double kMediumVelocity = 0.76;
+constexpr const Strength& kStrongest = kStrengths[2];
+
+struct Take
+{
+    const char* suffix;
+    double outward, along; // mm the strike lands from the first take's point
+    double fingersInward;  // mm the resting fingers lie from the first take's
+    double damping;        // how much harder they press
+    double contact;        // how much longer the finger stays on the head
+    double heelCents;      // the heel resting on the left drum a little harder tightens it
+};
+
+constexpr Take kTakes[] = {{"", 0.0, 0.0, 0.0, 1.0, 1.0, 0.0},
+                           {"_2", 0.0, 3.0, 1.5, 1.5, 1.1, 5.0}};
 
 // The heel presses in and slides back: the boom rises by a few semitones and returns.
 double gheHeel(double t)
@@ -44,7 +70,7 @@ std::vector<Stroke> strokes()
     return {
         // Index finger flicks the rim, the ring finger rests lightly on the head: the
         // fundamental is choked, the upper harmonics ring bright.
-        {"tabla_na",
+        {"na",
          dayan,
          nearRim,
          0.25e-3,
@@ -54,11 +80,12 @@ std::vector<Stroke> strokes()
          1.2,
          0.70,
          nullptr,
-         1},
+         1,
+         2},
         // Index finger on the open head just outside the paste, the ring and middle
         // fingers resting on the paste's edge either side of a nodal diameter of the
         // (1,1) mode: the fundamental is choked at once, the second harmonic sings.
-        {"tabla_tin",
+        {"tin",
          dayan,
          {0.55, 0.0},
          0.40e-3,
@@ -68,9 +95,10 @@ std::vector<Stroke> strokes()
          1.2,
          0.65,
          nullptr,
+         2,
          2},
         // The paste's centre, the finger lifted at once: a deep ring of the fundamental.
-        {"tabla_tun",
+        {"tun",
          dayan,
          {0.12, 0.20},
          0.80e-3,
@@ -80,9 +108,10 @@ std::vector<Stroke> strokes()
          1.7,
          0.70,
          nullptr,
-         3},
+         3,
+         1},
         // Closed strokes: the striking finger stays on the head.
-        {"tabla_te",
+        {"te",
          dayan,
          {0.08, 0.0},
          1.2e-3,
@@ -92,8 +121,9 @@ std::vector<Stroke> strokes()
          0.35,
          0.50,
          nullptr,
-         4},
-        {"tabla_ti",
+         4,
+         1},
+        {"ti",
          dayan,
          {0.30, 0.30},
          0.70e-3,
@@ -103,8 +133,9 @@ std::vector<Stroke> strokes()
          0.35,
          0.45,
          nullptr,
-         5},
-        {"tabla_ra",
+         5,
+         1},
+        {"ra",
          dayan,
          {0.35, kPi},
          0.80e-3,
@@ -114,8 +145,9 @@ std::vector<Stroke> strokes()
          0.35,
          0.42,
          nullptr,
-         6},
-        {"tabla_tak",
+         6,
+         1},
+        {"tak",
          dayan,
          {0.93, 0.05},
          0.30e-3,
@@ -125,9 +157,10 @@ std::vector<Stroke> strokes()
          0.35,
          0.55,
          nullptr,
-         7},
+         7,
+         1},
         // Left drum: fingers on the open head, the heel of the hand resting near the rim.
-        {"tabla_ge",
+        {"ge",
          bayan,
          {0.55, 0.20},
          1.5e-3,
@@ -137,8 +170,9 @@ std::vector<Stroke> strokes()
          2.0,
          0.80,
          nullptr,
-         8},
-        {"tabla_ghe",
+         8,
+         2},
+        {"ghe",
          bayan,
          {0.50, 0.20},
          1.8e-3,
@@ -148,9 +182,10 @@ std::vector<Stroke> strokes()
          2.4,
          0.85,
          gheHeel,
-         9},
+         9,
+         1},
         // The flat hand slaps the head and stays on it.
-        {"tabla_ke",
+        {"ke",
          bayan,
          {0.50, 0.0},
          2.5e-3,
@@ -160,14 +195,62 @@ std::vector<Stroke> strokes()
          0.40,
          0.55,
          nullptr,
-         10},
+         10,
+         1},
     };
 }
 
-Strike strike(const Stroke& s)
+// A point moved outward from the centre and along the head, in millimetres.
+Point moved(Point p, double outward, double along, double radius)
 {
-    return {&s.head(),   s.strike, kMediumVelocity, s.contact,   s.fingers,
-            s.closedT60, s.noises, s.seconds,       s.heelCents, s.seed};
+    const double r = p.r + outward / 1000.0 / radius;
+    return {r, p.theta + (r > 0.0 ? along / 1000.0 / radius / r : 0.0)};
+}
+
+Strike strike(const Stroke& s, const Strength& strength, const Take& take)
+{
+    const DrumHead& head = s.head();
+    // The pad stiffens as it is pressed: the contact lasts as the inverse square
+    // root of the velocity, and its slap is the brighter, shorter and, against the
+    // ring, louder.
+    const double lasts = std::sqrt(kMediumVelocity / strength.velocity);
+    Strike out{&head,
+               moved(s.strike, take.outward, take.along, head.radius),
+               strength.velocity,
+               s.contact * lasts * take.contact,
+               {},
+               s.closedT60,
+               {},
+               s.seconds,
+               s.heelCents,
+               &head == &bayan() ? take.heelCents : 0.0, // the heel rests on it alone
+               s.seed + 1000 * static_cast<unsigned>(&take - kTakes)};
+    for (const Finger& f : s.fingers)
+        out.fingers.push_back(
+            {moved(f.at, -take.fingersInward, 0.0, head.radius), f.damping * take.damping});
+    for (const Noise& n : s.noises)
+        out.noises.push_back({n.level / lasts, n.hz / lasts, n.q, n.decay});
+    return out;
+}
+
+double largestMagnitude(const std::vector<double>& samples)
+{
+    double m = 0.0;
+    for (double v : samples)
+        m = std::fmax(m, std::fabs(v));
+    return m;
+}
+
+// Calls visit(name, stroke, strength, take) for every sound; stops when it returns true.
+template <class Visit> bool forEachSound(Visit visit)
+{
+    for (const Stroke& s : strokes())
+        for (const Strength& strength : kStrengths)
+            for (int t = 0; t < s.takes; ++t)
+                if (visit(std::string("tabla_") + s.name + strength.suffix + kTakes[t].suffix, s,
+                          strength, kTakes[t]))
+                    return true;
+    return false;
 }
 
 } // namespace
@@ -175,20 +258,30 @@ Strike strike(const Stroke& s)
 std::vector<std::string> tablaStrokeNames()
 {
     std::vector<std::string> names;
-    for (const Stroke& s : strokes())
-        names.push_back(s.name);
+    forEachSound(
+        [&](const std::string& name, const Stroke&, const Strength&, const Take&)
+        {
+            names.push_back(name);
+            return false;
+        });
     return names;
 }
 
 bool renderTablaStroke(const std::string& name, Sound& out)
 {
-    for (const Stroke& s : strokes())
-        if (name == s.name)
+    return forEachSound(
+        [&](const std::string& candidate, const Stroke& s, const Strength& strength,
+            const Take& take)
         {
-            out = monoSound(renderStrike(strike(s)), s.peak);
+            if (candidate != name)
+                return false;
+            // Every strength and take on the scale of the strongest first take.
+            const double strongest =
+                largestMagnitude(renderStrike(strike(s, kStrongest, kTakes[0])));
+            const std::vector<double> samples = renderStrike(strike(s, strength, take));
+            out = monoSound(samples, s.peak * largestMagnitude(samples) / strongest);
             return true;
-        }
-    return false;
+        });
 }
 
 } // namespace sounds

@@ -100,7 +100,7 @@ std::vector<double> pitchedTime(const Strike& s, const std::vector<Partial>& lin
             energy += left[k];
             left[k] *= steps[k];
         }
-        double rise = cents * energy;
+        double rise = s.tightenedCents + cents * energy;
         if (s.heelCents != nullptr)
             rise += s.heelCents(static_cast<double>(i) / kRate);
         time[i] = elapsed;

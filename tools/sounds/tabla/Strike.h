@@ -35,6 +35,7 @@ struct Strike
     std::vector<Noise> noises;
     double seconds;
     double (*heelCents)(double t); // the pitch the heel's pressure adds; null for none
+    double tightenedCents;         // and the hand's resting pressure, all along
     unsigned seed;
 };
 

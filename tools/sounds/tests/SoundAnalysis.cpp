@@ -163,6 +163,34 @@ double cents(double hz, double reference)
     return 1200.0 * std::log2(hz / reference);
 }
 
+double centroidHz(const std::vector<double>& samples, double rate, std::size_t start,
+                  std::size_t length)
+{
+    std::size_t size = 1;
+    while (size < 4 * length)
+        size <<= 1;
+    const std::vector<double> m = spectrum(samples, start, length, size);
+    double moment = 0.0, power = 0.0;
+    for (std::size_t k = 1; k < m.size(); ++k)
+    {
+        moment += k * rate / size * m[k] * m[k];
+        power += m[k] * m[k];
+    }
+    return power > 0.0 ? moment / power : 0.0;
+}
+
+double correlation(const std::vector<double>& a, const std::vector<double>& b)
+{
+    double ab = 0.0, aa = 0.0, bb = 0.0;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+    {
+        ab += a[i] * b[i];
+        aa += a[i] * a[i];
+        bb += b[i] * b[i];
+    }
+    return aa > 0.0 && bb > 0.0 ? ab / std::sqrt(aa * bb) : 0.0;
+}
+
 double pitchOf(const std::vector<double>& samples, double rate, std::size_t start,
                std::size_t length, double nominal, int harmonics)
 {

@@ -51,6 +51,14 @@ double shareAboveDb(const std::vector<double>& samples, double rate, std::size_t
 
 double cents(double hz, double reference);
 
+// The centre (Hz) of a stretch's power spectrum: the brighter the sound, the higher.
+double centroidHz(const std::vector<double>& samples, double rate, std::size_t start,
+                  std::size_t length);
+
+// The correlation of two sounds over the shorter one's length, whatever their levels:
+// 1 for one sound at two levels.
+double correlation(const std::vector<double>& a, const std::vector<double>& b);
+
 // The pitch (Hz) that harmonics 1 to `harmonics` of a stretch agree on, each found
 // within 3% of its place above `nominal` and weighed by its level.
 double pitchOf(const std::vector<double>& samples, double rate, std::size_t start,

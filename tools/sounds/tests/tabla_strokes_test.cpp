@@ -1,12 +1,15 @@
-// The tabla strokes keep the character of the drums they model: the right drum's open
-// strokes ring on harmonics of its tuned Sa without beating, na long on the rim, tin
-// with its fundamental choked; its closed strokes are choked at once; the left drum's
-// boom relaxes after the strike and glides only with the heel.
+// The tabla strokes keep the character of the drums they model, at every strength and
+// take: the right drum's open strokes ring on harmonics of its tuned Sa without
+// beating, na long on the rim, tin with its fundamental choked; its closed strokes are
+// choked at once; the left drum's boom relaxes after the strike and glides only with
+// the heel. A harder strike sounds louder and brighter, and two takes of a stroke
+// differ as two strikes do.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "SoundAnalysis.h"
 
@@ -14,6 +17,7 @@ namespace
 {
 
 using namespace soundtest;
+using Names = std::vector<std::string>;
 
 constexpr double kSa = 261.6256;
 
@@ -23,6 +27,22 @@ std::vector<double> stroke(const std::string& name)
     EXPECT_EQ(s.rate, 44100.0) << name;
     EXPECT_EQ(s.channels.size(), 1u) << name;
     return s.mono();
+}
+
+// A stroke light, medium and strong, in that order.
+Names strengths(const std::string& name)
+{
+    return {name + "_p", name, name + "_f"};
+}
+
+// Every strength of a stroke, and of its second take when it has one.
+Names strikes(const std::string& name, bool twoTakes = false)
+{
+    Names all = strengths(name);
+    if (twoTakes)
+        for (const std::string& s : strengths(name))
+            all.push_back(s + "_2");
+    return all;
 }
 
 double centsOffSeries(double hz)
@@ -37,33 +57,36 @@ TEST(TablaStrokes, OpenRightDrumStrokesRingOnHarmonicsOfSa)
 {
     const struct
     {
-        const char* name;
+        Names names;
         long lowest, highest; // the strongest partial's harmonic: where the finger strikes
                               // and where another rests decide which mode leads
-    } cases[] = {{"tabla_tun", 1, 1}, {"tabla_tin", 2, 2}, {"tabla_na", 3, 5}};
+    } cases[] = {{strikes("tabla_tun"), 1, 1},
+                 {strikes("tabla_tin", true), 2, 2},
+                 {strikes("tabla_na", true), 3, 5}};
     for (const auto& c : cases)
-    {
-        const std::vector<double> s = stroke(c.name);
-        const std::vector<Peak> peaks =
-            spectralPeaks(spectrum(s, 0, 44100, 65536), 44100.0, 100.0, 8000.0);
-        ASSERT_GE(peaks.size(), 6u) << c.name;
-        for (int i = 0; i < 5; ++i)
-            EXPECT_LE(std::fabs(centsOffSeries(peaks[i].hz)), 20.0)
-                << c.name << ": partial " << i << " at " << peaks[i].hz << " Hz";
-        EXPECT_GE(std::lround(peaks[0].hz / kSa), c.lowest) << c.name;
-        EXPECT_LE(std::lround(peaks[0].hz / kSa), c.highest) << c.name;
-
-        for (const std::vector<Peak>& strongest :
-             {peaks, spectralPeaks(spectrum(s, 0, 2205, 8192), 44100.0, 100.0, 8000.0)})
+        for (const std::string& name : c.names)
         {
-            ASSERT_GE(strongest.size(), 6u) << c.name;
-            for (int i = 0; i < 6; ++i)
-                EXPECT_TRUE(std::fabs(centsOffSeries(strongest[i].hz)) <= 15.0 ||
-                            strongest[i].db <= strongest[0].db - 20.0)
-                    << c.name << ": partial " << i << " at " << strongest[i].hz << " Hz, "
-                    << strongest[0].db - strongest[i].db << " dB under the strongest";
+            const std::vector<double> s = stroke(name);
+            const std::vector<Peak> peaks =
+                spectralPeaks(spectrum(s, 0, 44100, 65536), 44100.0, 100.0, 8000.0);
+            ASSERT_GE(peaks.size(), 6u) << name;
+            for (int i = 0; i < 5; ++i)
+                EXPECT_LE(std::fabs(centsOffSeries(peaks[i].hz)), 20.0)
+                    << name << ": partial " << i << " at " << peaks[i].hz << " Hz";
+            EXPECT_GE(std::lround(peaks[0].hz / kSa), c.lowest) << name;
+            EXPECT_LE(std::lround(peaks[0].hz / kSa), c.highest) << name;
+
+            for (const std::vector<Peak>& strongest :
+                 {peaks, spectralPeaks(spectrum(s, 0, 2205, 8192), 44100.0, 100.0, 8000.0)})
+            {
+                ASSERT_GE(strongest.size(), 6u) << name;
+                for (int i = 0; i < 6; ++i)
+                    EXPECT_TRUE(std::fabs(centsOffSeries(strongest[i].hz)) <= 15.0 ||
+                                strongest[i].db <= strongest[0].db - 20.0)
+                        << name << ": partial " << i << " at " << strongest[i].hz << " Hz, "
+                        << strongest[0].db - strongest[i].db << " dB under the strongest";
+            }
         }
-    }
 }
 
 // Na rings on the rim for a good part of a second: 40 dB under its peak no sooner than
@@ -71,19 +94,26 @@ TEST(TablaStrokes, OpenRightDrumStrokesRingOnHarmonicsOfSa)
 // or more under its strongest harmonic, over the first 50 ms and over the first second.
 TEST(TablaStrokes, NaRingsLongAndTinChokesItsFundamental)
 {
-    const std::vector<double> level = envelopeDb(stroke("tabla_na"), 220, 44); // every 1 ms
-    const auto peak = std::max_element(level.begin(), level.end());
-    const auto fallen = std::find_if(peak, level.end(), [&](double l) { return l < *peak - 40.0; });
-    EXPECT_GE(fallen - peak, 300) << "ms";
-
-    const std::vector<double> tin = stroke("tabla_tin");
-    for (const std::size_t length : {2205, 44100})
+    for (const std::string& name : strikes("tabla_na", true))
     {
-        const std::vector<double> m = spectrum(tin, 0, length, 65536);
-        double strongest = -300.0;
-        for (int k = 2; k <= 5; ++k)
-            strongest = std::max(strongest, levelNear(m, 44100.0, k * kSa, 25.0));
-        EXPECT_LE(levelNear(m, 44100.0, kSa, 25.0), strongest - 10.0) << length << " samples";
+        const std::vector<double> level = envelopeDb(stroke(name), 220, 44); // every 1 ms
+        const auto peak = std::max_element(level.begin(), level.end());
+        const auto fallen =
+            std::find_if(peak, level.end(), [&](double l) { return l < *peak - 40.0; });
+        EXPECT_GE(fallen - peak, 300) << name << ", ms";
+    }
+    for (const std::string& name : strikes("tabla_tin", true))
+    {
+        const std::vector<double> tin = stroke(name);
+        for (const std::size_t length : {2205, 44100})
+        {
+            const std::vector<double> m = spectrum(tin, 0, length, 65536);
+            double strongest = -300.0;
+            for (int k = 2; k <= 5; ++k)
+                strongest = std::max(strongest, levelNear(m, 44100.0, k * kSa, 25.0));
+            EXPECT_LE(levelNear(m, 44100.0, kSa, 25.0), strongest - 10.0)
+                << name << ", " << length << " samples";
+        }
     }
 }
 
@@ -92,7 +122,10 @@ TEST(TablaStrokes, NaRingsLongAndTinChokesItsFundamental)
 // groups of lines a few hertz apart would when they beat.
 TEST(TablaStrokes, OpenStrokesHarmonicGroupsDoNotBeat)
 {
-    for (const char* name : {"tabla_na", "tabla_tin", "tabla_tun"})
+    Names names = strikes("tabla_na", true);
+    for (const Names& more : {strikes("tabla_tin", true), strikes("tabla_tun")})
+        names.insert(names.end(), more.begin(), more.end());
+    for (const std::string& name : names)
     {
         const std::vector<double> s = stroke(name);
         std::vector<std::vector<double>> levels(5); // every 5 ms, from 30 ms
@@ -139,14 +172,15 @@ TEST(TablaStrokes, OpenStrokesHarmonicGroupsDoNotBeat)
 
 TEST(TablaStrokes, ClosedStrokesDie40dBWithin150ms)
 {
-    for (const char* name : {"tabla_te", "tabla_ti", "tabla_ra", "tabla_tak", "tabla_ke"})
-    {
-        const std::vector<double> level = envelopeDb(stroke(name), 220, 44); // 5 ms every 1 ms
-        ASSERT_GT(level.size(), 200u) << name;
-        const double peak = *std::max_element(level.begin(), level.begin() + 20);
-        const double after = *std::max_element(level.begin() + 150, level.end());
-        EXPECT_LE(after, peak - 40.0) << name;
-    }
+    for (const char* closed : {"tabla_te", "tabla_ti", "tabla_ra", "tabla_tak", "tabla_ke"})
+        for (const std::string& name : strengths(closed))
+        {
+            const std::vector<double> level = envelopeDb(stroke(name), 220, 44); // 5 ms every 1 ms
+            ASSERT_GT(level.size(), 200u) << name;
+            const double peak = *std::max_element(level.begin(), level.begin() + 20);
+            const double after = *std::max_element(level.begin() + 150, level.end());
+            EXPECT_LE(after, peak - 40.0) << name;
+        }
 }
 
 // The boom's pitch from a 93 ms window starting at a sample.
@@ -160,19 +194,67 @@ double boomPitch(const std::vector<double>& s, std::size_t start)
 // comes back.
 TEST(TablaStrokes, LeftDrumBoomRelaxesAndGlidesOnlyWithTheHeel)
 {
-    const std::vector<double> ge = stroke("tabla_ge");
-    const double drift = cents(boomPitch(ge, 44100 - 2048), boomPitch(ge, 2205 - 2048));
-    EXPECT_LE(drift, 10.0) << "cents from 50 ms to 1 s";
-    EXPECT_GE(drift, -30.0) << "cents from 50 ms to 1 s";
+    for (const std::string& name : strikes("tabla_ge", true))
+    {
+        const std::vector<double> ge = stroke(name);
+        const double drift = cents(boomPitch(ge, 44100 - 2048), boomPitch(ge, 2205 - 2048));
+        EXPECT_LE(drift, 10.0) << name << ": cents from 50 ms to 1 s";
+        EXPECT_GE(drift, -30.0) << name << ": cents from 50 ms to 1 s";
+    }
+    for (const std::string& name : strengths("tabla_ghe"))
+    {
+        // Every 10 ms over the glide.
+        const std::vector<double> ghe = stroke(name);
+        std::vector<double> hz;
+        for (std::size_t start = 0; start + 4096 < 1.2 * 44100; start += 441)
+            hz.push_back(boomPitch(ghe, start));
+        const auto top = std::max_element(hz.begin(), hz.end());
+        EXPECT_GE(cents(*top, *std::min_element(hz.begin(), top + 1)), 150.0) << name << " rises";
+        EXPECT_GE(cents(*top, hz.back()), 150.0) << name << " falls";
+    }
+}
 
-    // Every 10 ms over the glide.
-    const std::vector<double> ghe = stroke("tabla_ghe");
-    std::vector<double> hz;
-    for (std::size_t start = 0; start + 4096 < 1.2 * 44100; start += 441)
-        hz.push_back(boomPitch(ghe, start));
-    const auto top = std::max_element(hz.begin(), hz.end());
-    EXPECT_GE(cents(*top, *std::min_element(hz.begin(), top + 1)), 150.0) << "rise";
-    EXPECT_GE(cents(*top, hz.back()), 150.0) << "fall";
+double peakDb(const std::vector<double>& s)
+{
+    double m = 0.0;
+    for (double v : s)
+        m = std::max(m, std::fabs(v));
+    return 20.0 * std::log10(m);
+}
+
+// A harder strike is louder, by 2 dB or more a strength, and its shorter contact
+// reaches more of the upper modes: the attack's spectral centroid rises with it.
+TEST(TablaStrokes, HarderStrikesSoundLouderAndBrighter)
+{
+    for (const char* name : {"tabla_na", "tabla_tin", "tabla_tun", "tabla_te", "tabla_ti",
+                             "tabla_ra", "tabla_tak", "tabla_ge", "tabla_ghe", "tabla_ke"})
+    {
+        double level = -300.0, centroid = 0.0;
+        for (const std::string& strength : strengths(name))
+        {
+            const std::vector<double> s = stroke(strength);
+            const double nowLevel = peakDb(s), nowCentroid = centroidHz(s, 44100.0, 0, 2205);
+            EXPECT_GE(nowLevel, level + 2.0) << strength;
+            EXPECT_GT(nowCentroid, centroid * 1.01) << strength;
+            level = nowLevel;
+            centroid = nowCentroid;
+        }
+    }
+}
+
+// Two takes of a stroke at one strength are the same stroke struck twice: within 2 dB
+// of each other, yet, brought to one level, no two sample runs alike (their
+// correlation below 0.99).
+TEST(TablaStrokes, TwoTakesDifferAsTwoStrikes)
+{
+    for (const char* name : {"tabla_na", "tabla_tin", "tabla_ge"})
+        for (const std::string& first : strengths(name))
+        {
+            const std::vector<double> a = stroke(first), b = stroke(first + "_2");
+            EXPECT_LE(std::fabs(peakDb(a) - peakDb(b)), 2.0) << first;
+            EXPECT_LT(correlation(a, b), 0.99) << first;
+            EXPECT_GT(correlation(a, b), 0.9) << first;
+        }
 }
 
 } // namespace
