@@ -4,6 +4,8 @@
 #include <cmath>
 #include <complex>
 
+#include <sndfile.h>
+
 #include "toolkit/BufferAudio.h"
 #include "toolkit/SPCMIReader.h"
 
@@ -76,6 +78,24 @@ LoadedSound loadSound(const std::string& path)
     return sound;
 }
 
+LoadedSound loadWav(const std::string& path)
+{
+    LoadedSound sound;
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (file == nullptr)
+        return sound;
+    std::vector<double> frames(static_cast<std::size_t>(info.frames) * info.channels);
+    const sf_count_t read = sf_readf_double(file, frames.data(), info.frames);
+    sf_close(file);
+    sound.rate = info.samplerate;
+    sound.channels.assign(info.channels, std::vector<double>(static_cast<std::size_t>(read)));
+    for (std::size_t i = 0; i < static_cast<std::size_t>(read); ++i)
+        for (int c = 0; c < info.channels; ++c)
+            sound.channels[c][i] = frames[i * info.channels + c];
+    return sound;
+}
+
 std::vector<double> spectrum(const std::vector<double>& samples, std::size_t start,
                              std::size_t length, std::size_t size)
 {
@@ -123,6 +143,14 @@ double levelNear(const std::vector<double>& magnitudes, double rate, double hz, 
     double m = 0.0;
     for (long k = lo; k <= hi; ++k)
         m = std::max(m, magnitudes[static_cast<std::size_t>(k)]);
+    return db(m);
+}
+
+double peakDb(const std::vector<double>& samples, std::size_t start, std::size_t length)
+{
+    double m = 0.0;
+    for (std::size_t i = start; i < start + length && i < samples.size(); ++i)
+        m = std::max(m, std::fabs(samples[i]));
     return db(m);
 }
 

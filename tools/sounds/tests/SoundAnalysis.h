@@ -21,6 +21,8 @@ struct LoadedSound
 
 // Reads the file through the plug-ins' own SPCMI reader.
 LoadedSound loadSound(const std::string& path);
+// Reads a WAVE file, such as a render of hostrun's.
+LoadedSound loadWav(const std::string& path);
 
 // Magnitudes of bins 0..size/2 of a Hann-windowed stretch of samples (zero-padded to
 // size, a power of two), scaled so that a sine of amplitude a peaks near a.
@@ -40,6 +42,9 @@ std::vector<Peak> spectralPeaks(const std::vector<double>& magnitudes, double ra
 
 // The strongest level (dB) within hz +- halfWidth.
 double levelNear(const std::vector<double>& magnitudes, double rate, double hz, double halfWidth);
+
+// The largest magnitude (dB) of a stretch.
+double peakDb(const std::vector<double>& samples, std::size_t start, std::size_t length);
 
 // RMS level (dB) of windows of the given length, one every hop samples.
 std::vector<double> envelopeDb(const std::vector<double>& samples, std::size_t window,

@@ -214,14 +214,6 @@ TEST(TablaStrokes, LeftDrumBoomRelaxesAndGlidesOnlyWithTheHeel)
     }
 }
 
-double peakDb(const std::vector<double>& s)
-{
-    double m = 0.0;
-    for (double v : s)
-        m = std::max(m, std::fabs(v));
-    return 20.0 * std::log10(m);
-}
-
 // A harder strike is louder, by 2 dB or more a strength, and its shorter contact
 // reaches more of the upper modes: the attack's spectral centroid rises with it.
 TEST(TablaStrokes, HarderStrikesSoundLouderAndBrighter)
@@ -233,7 +225,8 @@ TEST(TablaStrokes, HarderStrikesSoundLouderAndBrighter)
         for (const std::string& strength : strengths(name))
         {
             const std::vector<double> s = stroke(strength);
-            const double nowLevel = peakDb(s), nowCentroid = centroidHz(s, 44100.0, 0, 2205);
+            const double nowLevel = peakDb(s, 0, s.size()),
+                         nowCentroid = centroidHz(s, 44100.0, 0, 2205);
             EXPECT_GE(nowLevel, level + 2.0) << strength;
             EXPECT_GT(nowCentroid, centroid * 1.01) << strength;
             level = nowLevel;
@@ -251,7 +244,7 @@ TEST(TablaStrokes, TwoTakesDifferAsTwoStrikes)
         for (const std::string& first : strengths(name))
         {
             const std::vector<double> a = stroke(first), b = stroke(first + "_2");
-            EXPECT_LE(std::fabs(peakDb(a) - peakDb(b)), 2.0) << first;
+            EXPECT_LE(std::fabs(peakDb(a, 0, a.size()) - peakDb(b, 0, b.size())), 2.0) << first;
             EXPECT_LT(correlation(a, b), 0.99) << first;
             EXPECT_GT(correlation(a, b), 0.9) << first;
         }
