@@ -46,15 +46,14 @@ constexpr const Strength& kStrongest = kStrengths[2];
 struct Take
 {
     const char* suffix;
-    double outward, along; // mm the strike lands from the first take's point
-    double fingersInward;  // mm the resting fingers lie from the first take's
-    double damping;        // how much harder they press
-    double contact;        // how much longer the finger stays on the head
-    double heelCents;      // the heel resting on the left drum a little harder tightens it
+    double along;         // mm the strike lands round the head from the first take's point
+    double fingersInward; // mm the resting fingers lie from the first take's
+    double damping;       // how much harder they press
+    double contact;       // how much longer the finger stays on the head
+    double heelCents;     // the heel resting on the left drum a little harder tightens it
 };
 
-constexpr Take kTakes[] = {{"", 0.0, 0.0, 0.0, 1.0, 1.0, 0.0},
-                           {"_2", 0.0, 3.0, 1.5, 1.5, 1.1, 5.0}};
+constexpr Take kTakes[] = {{"", 0.0, 0.0, 1.0, 1.0, 0.0}, {"_2", 3.0, 1.5, 1.5, 1.1, 5.0}};
 
 // The heel presses in and slides back: the boom rises by a few semitones and returns.
 double gheHeel(double t)
@@ -215,7 +214,7 @@ Strike strike(const Stroke& s, const Strength& strength, const Take& take)
     // ring, louder.
     const double lasts = std::sqrt(kMediumVelocity / strength.velocity);
     Strike out{&head,
-               moved(s.strike, take.outward, take.along, head.radius),
+               moved(s.strike, 0.0, take.along, head.radius),
                strength.velocity,
                s.contact * lasts * take.contact,
                {},

@@ -102,7 +102,8 @@ TEST(TablaTheka, TeentaalBreathesAsAPlayerPlaysIt)
         {
             const auto first = theka.samples.begin() + start(a),
                        second = theka.samples.begin() + start(b);
-            unlike = std::min(unlike, correlation({first, first + 22050}, {second, second + 22050}));
+            unlike =
+                std::min(unlike, correlation({first, first + 22050}, {second, second + 22050}));
         }
     EXPECT_LT(unlike, 0.99) << "the dhin of a cycle from one take";
 
