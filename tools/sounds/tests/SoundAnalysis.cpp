@@ -4,6 +4,8 @@
 #include <cmath>
 #include <complex>
 
+#include <sndfile.h>
+
 #include "toolkit/BufferAudio.h"
 #include "toolkit/SPCMIReader.h"
 
@@ -76,6 +78,24 @@ LoadedSound loadSound(const std::string& path)
     return sound;
 }
 
+LoadedSound loadWav(const std::string& path)
+{
+    LoadedSound sound;
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (file == nullptr)
+        return sound;
+    std::vector<double> frames(static_cast<std::size_t>(info.frames) * info.channels);
+    const sf_count_t read = sf_readf_double(file, frames.data(), info.frames);
+    sf_close(file);
+    sound.rate = info.samplerate;
+    sound.channels.assign(info.channels, std::vector<double>(static_cast<std::size_t>(read)));
+    for (std::size_t i = 0; i < static_cast<std::size_t>(read); ++i)
+        for (int c = 0; c < info.channels; ++c)
+            sound.channels[c][i] = frames[i * info.channels + c];
+    return sound;
+}
+
 std::vector<double> spectrum(const std::vector<double>& samples, std::size_t start,
                              std::size_t length, std::size_t size)
 {
@@ -126,6 +146,14 @@ double levelNear(const std::vector<double>& magnitudes, double rate, double hz, 
     return db(m);
 }
 
+double peakDb(const std::vector<double>& samples, std::size_t start, std::size_t length)
+{
+    double m = 0.0;
+    for (std::size_t i = start; i < start + length && i < samples.size(); ++i)
+        m = std::max(m, std::fabs(samples[i]));
+    return db(m);
+}
+
 std::vector<double> envelopeDb(const std::vector<double>& samples, std::size_t window,
                                std::size_t hop)
 {
@@ -161,6 +189,34 @@ double shareAboveDb(const std::vector<double>& samples, double rate, std::size_t
 double cents(double hz, double reference)
 {
     return 1200.0 * std::log2(hz / reference);
+}
+
+double centroidHz(const std::vector<double>& samples, double rate, std::size_t start,
+                  std::size_t length)
+{
+    std::size_t size = 1;
+    while (size < 4 * length)
+        size <<= 1;
+    const std::vector<double> m = spectrum(samples, start, length, size);
+    double moment = 0.0, power = 0.0;
+    for (std::size_t k = 1; k < m.size(); ++k)
+    {
+        moment += k * rate / size * m[k] * m[k];
+        power += m[k] * m[k];
+    }
+    return power > 0.0 ? moment / power : 0.0;
+}
+
+double correlation(const std::vector<double>& a, const std::vector<double>& b)
+{
+    double ab = 0.0, aa = 0.0, bb = 0.0;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+    {
+        ab += a[i] * b[i];
+        aa += a[i] * a[i];
+        bb += b[i] * b[i];
+    }
+    return aa > 0.0 && bb > 0.0 ? ab / std::sqrt(aa * bb) : 0.0;
 }
 
 double pitchOf(const std::vector<double>& samples, double rate, std::size_t start,

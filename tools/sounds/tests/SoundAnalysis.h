@@ -21,6 +21,8 @@ struct LoadedSound
 
 // Reads the file through the plug-ins' own SPCMI reader.
 LoadedSound loadSound(const std::string& path);
+// Reads a WAVE file, such as a render of hostrun's.
+LoadedSound loadWav(const std::string& path);
 
 // Magnitudes of bins 0..size/2 of a Hann-windowed stretch of samples (zero-padded to
 // size, a power of two), scaled so that a sine of amplitude a peaks near a.
@@ -41,6 +43,9 @@ std::vector<Peak> spectralPeaks(const std::vector<double>& magnitudes, double ra
 // The strongest level (dB) within hz +- halfWidth.
 double levelNear(const std::vector<double>& magnitudes, double rate, double hz, double halfWidth);
 
+// The largest magnitude (dB) of a stretch.
+double peakDb(const std::vector<double>& samples, std::size_t start, std::size_t length);
+
 // RMS level (dB) of windows of the given length, one every hop samples.
 std::vector<double> envelopeDb(const std::vector<double>& samples, std::size_t window,
                                std::size_t hop);
@@ -50,6 +55,14 @@ double shareAboveDb(const std::vector<double>& samples, double rate, std::size_t
                     std::size_t length, double hz);
 
 double cents(double hz, double reference);
+
+// The centre (Hz) of a stretch's power spectrum: the brighter the sound, the higher.
+double centroidHz(const std::vector<double>& samples, double rate, std::size_t start,
+                  std::size_t length);
+
+// The correlation of two sounds over the shorter one's length, whatever their levels:
+// 1 for one sound at two levels.
+double correlation(const std::vector<double>& a, const std::vector<double>& b);
 
 // The pitch (Hz) that harmonics 1 to `harmonics` of a stretch agree on, each found
 // within 3% of its place above `nominal` and weighed by its level.
