@@ -279,6 +279,6 @@ void print_usage(std::FILE* out)
              "full scale, if any did, and how many console errors the patch produced.\n"
              "\nExit status: 0 rendered; 1 the patch could not run, the file could not be\n"
              "written, or --strict and a console error or a sample beyond full scale; 2 a\n"
-             "bad command line; 130 or 143 stopped by SIGINT or SIGTERM, the file closed\n"
-             "with what was rendered.\n");
+             "bad command line; 128 and the signal's number when stopped by SIGINT,\n"
+             "SIGTERM, SIGHUP or SIGPIPE, the file closed with what was rendered.\n");
 }

@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -398,64 +399,82 @@ TEST_F(Runner, TheSeedIsTheOneGiven)
 
 // Stopped by a signal while it writes, the runner finishes the file at the next vector:
 // its header counts every frame rendered, as its line says, and the status is the
-// shell's for the signal.
+// shell's for the signal. SIGPIPE comes as it does under "hostrun ... | head": the
+// reader of what the patch prints goes away.
 TEST_F(Runner, ASignalEndsTheRenderWithAWholeFile)
 {
     const std::string patch = dir + "/test.patch";
-    std::ofstream(patch) << "object t hosttest~\nobject d dac~ 1\nconnect t 0 d 0\n"
-                            "send 0 t gain 0.5\n";
-    struct Case
     {
-        int signal;
-        const char* name;
-    } cases[] = {{SIGTERM, "out.wav"}, {SIGINT, "out.aiff"}};
-    for (const Case& c : cases)
-    {
-        const std::string out = dir + "/" + c.name, err = dir + "/err";
-        const pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0)
-        {
-            const int fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            ::dup2(fd, 2);
-            ::execl(HOSTRUN, HOSTRUN, patch.c_str(), "--bundles", HOST_TEST_BUNDLES, "-t", "100000",
-                    "-o", out.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        // Once the first batches are on disk.
-        struct stat st = {};
-        for (int i = 0; i < 2000 && (::stat(out.c_str(), &st) != 0 || st.st_size < 200000); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        ::kill(pid, c.signal);
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFEXITED(status)) << c.name;
-        EXPECT_EQ(WEXITSTATUS(status), 128 + c.signal) << c.name;
-
-        const std::string text = slurp(err);
-        const std::string::size_type at = text.find("hostrun: stopped at ");
-        ASSERT_NE(at, std::string::npos) << text;
-        double stopped = 0.0, held = 0.0;
-        const std::string line = text.substr(at);
-        const std::string format = "hostrun: stopped at %lf s; " + out + " holds %lf s";
-        ASSERT_EQ(std::sscanf(line.c_str(), format.c_str(), &stopped, &held), 2) << line;
-        EXPECT_EQ(held, stopped);
-        EXPECT_EQ(text.find("the patch produced"), std::string::npos) << text;
-
-        SF_INFO info{};
-        SNDFILE* f = sf_open(out.c_str(), SFM_READ, &info);
-        ASSERT_NE(f, nullptr) << c.name;
-        EXPECT_GT(info.frames, 0) << c.name;
-        EXPECT_NEAR(static_cast<double>(info.frames) / 44100.0, held, 0.05) << c.name;
-        // The last frame the header counts is one the render wrote.
-        float last = 0.0f;
-        sf_seek(f, info.frames - 1, SEEK_SET);
-        EXPECT_EQ(sf_readf_float(f, &last, 1), 1) << c.name;
-        EXPECT_EQ(last, 0.5f) << c.name;
-        sf_close(f);
-        ASSERT_EQ(::stat(out.c_str(), &st), 0);
-        EXPECT_GE(st.st_size, info.frames * (c.signal == SIGTERM ? 4 : 3)) << c.name;
+        std::ofstream text(patch);
+        text << "object t hosttest~\nobject d dac~ 1\nconnect t 0 d 0\nobject p print\n"
+                "connect t 1 p 0\nsend 0 t gain 0.5\n";
+        for (int i = 1; i < 100000; ++i)
+            text << "send " << i * 0.01 << " t 3\n";
     }
+    struct Format
+    {
+        const char* name;
+        off_t grown;    // bytes on disk once a few batches are written
+        int frameBytes; // at least, on disk
+    } formats[] = {{"out.wav", 200000, 4}, {"out.aiff", 200000, 3}, {"out.flac", 2000, 0}};
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
+        for (const Format& format : formats)
+        {
+            const std::string out = dir + "/" + format.name, err = dir + "/err";
+            const std::string what = std::string(strsignal(signal)) + ", " + format.name;
+            ::unlink(out.c_str());
+            int prints[2];
+            ASSERT_EQ(::pipe(prints), 0);
+            const pid_t pid = ::fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0)
+            {
+                const int fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                ::dup2(fd, 2);
+                ::dup2(signal == SIGPIPE ? prints[1] : ::open("/dev/null", O_WRONLY), 1);
+                ::close(prints[0]);
+                ::execl(HOSTRUN, HOSTRUN, patch.c_str(), "--bundles", HOST_TEST_BUNDLES, "-t",
+                        "1000", "-o", out.c_str(), static_cast<char*>(nullptr));
+                ::_exit(127);
+            }
+            ::close(prints[1]);
+            struct stat st = {};
+            for (int i = 0;
+                 i < 2000 && (::stat(out.c_str(), &st) != 0 || st.st_size < format.grown); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            // Unread, the prints have filled the pipe by now.
+            ::close(prints[0]);
+            if (signal != SIGPIPE)
+                ::kill(pid, signal);
+            int status = 0;
+            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+            ASSERT_TRUE(WIFEXITED(status)) << what;
+            EXPECT_EQ(WEXITSTATUS(status), 128 + signal) << what;
+
+            const std::string text = slurp(err);
+            const std::string::size_type at = text.find("hostrun: stopped at ");
+            ASSERT_NE(at, std::string::npos) << what << ": " << text;
+            double stopped = 0.0, held = 0.0;
+            const std::string line = text.substr(at);
+            const std::string pattern = "hostrun: stopped at %lf s; " + out + " holds %lf s";
+            ASSERT_EQ(std::sscanf(line.c_str(), pattern.c_str(), &stopped, &held), 2) << line;
+            EXPECT_EQ(held, stopped) << what;
+            EXPECT_EQ(text.find("the patch produced"), std::string::npos) << text;
+
+            SF_INFO info{};
+            SNDFILE* f = sf_open(out.c_str(), SFM_READ, &info);
+            ASSERT_NE(f, nullptr) << what;
+            EXPECT_GT(info.frames, 0) << what;
+            EXPECT_NEAR(static_cast<double>(info.frames) / 44100.0, held, 0.05) << what;
+            // The last frame the header counts is one the render wrote.
+            float last = 0.0f;
+            sf_seek(f, info.frames - 1, SEEK_SET);
+            EXPECT_EQ(sf_readf_float(f, &last, 1), 1) << what;
+            EXPECT_EQ(last, 0.5f) << what;
+            sf_close(f);
+            ASSERT_EQ(::stat(out.c_str(), &st), 0);
+            EXPECT_GE(st.st_size, info.frames * format.frameBytes) << what;
+        }
 }
 
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
