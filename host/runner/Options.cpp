@@ -278,7 +278,8 @@ void print_usage(std::FILE* out)
              "for want of a connection; at the end it says how many samples went beyond\n"
              "full scale, if any did, and how many console errors the patch produced.\n"
              "\nExit status: 0 rendered; 1 the patch could not run, the file could not be\n"
-             "written, or --strict and a console error or a sample beyond full scale; 2 a\n"
-             "bad command line; 128 and the signal's number when stopped by SIGINT,\n"
-             "SIGTERM, SIGHUP or SIGPIPE, the file closed with what was rendered.\n");
+             "written, what went to standard output could not all be written there, or\n"
+             "--strict and a console error or a sample beyond full scale; 2 a bad command\n"
+             "line; 128 and the signal's number when stopped by SIGINT, SIGTERM, SIGHUP or\n"
+             "SIGPIPE, the file closed with what was rendered.\n");
 }

@@ -21,6 +21,7 @@
 #include "PatchFile.h"
 #include "PrintPatch.h"
 #include "SoundOutput.h"
+#include "StandardOutput.h"
 #include "StopSignals.h"
 #include "TaalList.h"
 #include "host/runtime.h"
@@ -361,6 +362,16 @@ int run(int argc, char** argv)
     return options.strict && (errors > 0 || clipped) ? 1 : 0;
 }
 
+// Standard output that lost what was written to it fails a run that went well.
+int with_standard_output(int status)
+{
+    std::string problem;
+    if (standard_output_written(problem))
+        return status;
+    std::fprintf(stderr, "hostrun: %s\n", problem.c_str());
+    return status == 0 ? 1 : status;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -368,7 +379,8 @@ int main(int argc, char** argv)
     end_politely_when_memory_runs_out();
     try
     {
-        return run(argc, argv);
+        watch_standard_output();
+        return with_standard_output(run(argc, argv));
     }
     catch (const std::bad_alloc&)
     {

@@ -213,6 +213,38 @@ TEST_F(Runner, AFullDiskOrAReadOnlyTargetFailsTheRenderWithTheReason)
               std::string::npos);
 }
 
+// What goes to standard output and cannot be written there (a full disk, a closed
+// descriptor) fails the run with the reason, whatever wrote it and on whichever thread.
+TEST_F(Runner, AStandardOutputThatLosesWhatIsWrittenFailsTheRun)
+{
+    const std::string patch = dir + "/test.patch";
+    std::ofstream(patch) << "object t hosttest~\nobject p print\nconnect t 1 p 0\n"
+                            "send 0 t 1\nsend 0.001 t 2\n";
+    const std::string run =
+        std::string(HOSTRUN) + " " + patch + " --bundles " + HOST_TEST_BUNDLES + " -t 0.01";
+    const std::string full = "No space left on device", closed = "Bad file descriptor";
+    struct Case
+    {
+        std::string command;
+        std::string reason;
+    } cases[] = {
+        {std::string(HOSTRUN) + " --help >/dev/full", full},
+        {std::string(HOSTRUN) + " --taals >/dev/full", full},
+        {run + " --print-patch >&-", closed},
+        {run + " >/dev/full", full},
+        {run + " --threads 2 >/dev/full", full},
+    };
+    for (const Case& c : cases)
+    {
+        const int status = std::system((c.command + " 2>" + dir + "/err").c_str());
+        EXPECT_EQ(WEXITSTATUS(status), 1) << c.command;
+        const std::string err = slurp(dir + "/err");
+        EXPECT_NE(err.find("hostrun: cannot write standard output: " + c.reason + "\n"),
+                  std::string::npos)
+            << c.command << " gave " << err;
+    }
+}
+
 TEST_F(Runner, MalformedPatchesStopBeforeRendering)
 {
     struct Case
