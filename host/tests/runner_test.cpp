@@ -169,48 +169,60 @@ TEST_F(Runner, AFileThatCannotBeWrittenWhollyFails)
               std::string::npos);
 }
 
-// A full disk, a read-only folder and a full standard output each stop the runner
-// with the system's reason and status 1: a render is never reported as written when
-// it was not. The disk and the folder are small file systems where the machine
-// allows them; else /dev/full stands for the full disk, and a folder without write
-// permission for the read-only one (which root cannot be kept out of).
+// A full disk, a read-only folder, a full standard output and a temporary folder that
+// takes no file each stop the runner with the system's reason and status 1, naming
+// what failed: a render is never reported as written when it was not. The disk and
+// the folder are small file systems where the machine allows them; else /dev/full
+// stands for the full disk, and a folder without write permission for the read-only
+// one (which root cannot be kept out of).
 TEST_F(Runner, AFullDiskOrAReadOnlyTargetFailsTheRenderWithTheReason)
 {
     const std::string patch = "object t hosttest~\nobject d dac~ 1\nconnect t 0 d 0\n";
     const testsupport::SmallFileSystem fullDisk(16384), readOnlyDisk(16384, true);
     const std::string full = fullDisk.path(), readOnly = readOnlyDisk.path();
-    std::string fullReason = "No space left on device.", readOnlyReason = "Read-only file system.";
+    std::string readOnlyReason = "Read-only file system";
     const bool mounted = fullDisk.mounted() && readOnlyDisk.mounted();
     if (!mounted)
     {
         ::symlink("/dev/full", (full + "/out.wav").c_str());
+        ::symlink("/dev/full", (full + "/out.aiff").c_str());
         ::chmod(readOnly.c_str(), 0555);
-        readOnlyReason = "Permission denied.";
+        readOnlyReason = "Permission denied";
     }
+    const std::string none = dir + "/none";
     struct Case
     {
-        std::string target;
-        std::string reason;
-    } cases[] = {{full + "/out.wav", fullReason}, {readOnly + "/out.wav", readOnlyReason}};
+        std::string options;
+        std::string line;
+        std::string environment = "";
+    } cases[] = {
+        {"-o " + full + "/out.wav", "cannot write " + full + "/out.wav: No space left on device"},
+        {"-o " + readOnly + "/out.wav", "cannot write " + readOnly + "/out.wav: " + readOnlyReason},
+        // What libsndfile writes says so in its own words.
+        {"-o " + full + "/out.aiff",
+         "cannot write " + full + "/out.aiff: System error : No space left on device."},
+        // Standard output full: the render made aside cannot be copied out.
+        {"-o - >/dev/full", "cannot write standard output: No space left on device"},
+        // Nowhere to make it aside: the temporary folder is to blame.
+        {"-o - >/dev/null",
+         "cannot stage the render in " + none + " for standard output: No such file or directory",
+         "TMPDIR=" + none + " "},
+    };
     for (const Case& c : cases)
     {
-        if (!mounted && c.reason == "Permission denied." && ::geteuid() == 0)
+        if (!mounted && readOnlyReason == "Permission denied" &&
+            c.options.find(readOnly) != std::string::npos && ::geteuid() == 0)
             continue;
-        Outcome r = run(patch, "-t 5 -o " + c.target);
-        EXPECT_EQ(r.status, 1) << c.target;
-        EXPECT_NE(r.err.find("hostrun: cannot write " + c.target + ": System error : " + c.reason),
-                  std::string::npos)
-            << r.err;
-        EXPECT_EQ(r.err.find("the patch produced"), std::string::npos) << r.err;
+        const std::string file = dir + "/test.patch";
+        std::ofstream(file) << patch;
+        const std::string command = c.environment + HOSTRUN + " " + file + " --bundles " +
+                                    HOST_TEST_BUNDLES + " -t 5 " + c.options + " 2>" + dir + "/err";
+        EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), 1) << c.options;
+        const std::string err = slurp(dir + "/err");
+        EXPECT_NE(err.find("hostrun: " + c.line + "\n"), std::string::npos)
+            << c.options << " gave " << err;
+        EXPECT_EQ(err.find("the patch produced"), std::string::npos) << err;
     }
-    // Standard output full: the render made aside cannot be copied out.
-    const std::string command = std::string(HOSTRUN) + " " + dir + "/test.patch --bundles " +
-                                HOST_TEST_BUNDLES + " -t 1 -o - >/dev/full 2>" + dir + "/err";
-    EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), 1);
-    EXPECT_NE(slurp(dir + "/err")
-                  .find("hostrun: cannot write standard output: No space left on "
-                        "device"),
-              std::string::npos);
 }
 
 // What goes to standard output and cannot be written there (a full disk, a closed
@@ -407,6 +419,53 @@ TEST_F(Runner, TheFileTypeFollowsItsEnding)
     }
     // The float file carries no chunk of the time it was written.
     EXPECT_EQ(slurp(dir + "/out.wav").find("PEAK"), std::string::npos);
+}
+
+// A float WAV, written to a file or to standard output, reads in the common tools
+// without a word of warning: sox, libsndfile and, where Debian's Python has them,
+// its readers.
+TEST_F(Runner, AFloatWavReadsWithoutAWarningInEveryReader)
+{
+    const std::string patch = "object t hosttest~\nobject d dac~ 1 2 3\nconnect t 0 d 1\n"
+                              "send 0 t gain 0.5\n";
+    ASSERT_EQ(run(patch, "-t 0.01 -o " + dir + "/file.wav").status, 0);
+    ASSERT_EQ(run(patch, "-t 0.01 -o -").status, 0);
+    std::ofstream(dir + "/piped.wav") << slurp(dir + "/out");
+    const bool python =
+        std::system("/usr/bin/python3 -c 'import scipy.io.wavfile, soundfile' 2>/dev/null") == 0;
+    for (const char* name : {"file.wav", "piped.wav"})
+    {
+        const std::string file = dir + "/" + name;
+        SF_INFO info{};
+        SNDFILE* f = sf_open(file.c_str(), SFM_READ, &info);
+        ASSERT_NE(f, nullptr) << name;
+        char log[4096] = "";
+        sf_command(f, SFC_GET_LOG_INFO, log, sizeof log);
+        sf_close(f);
+        EXPECT_EQ(info.frames, 441) << name;
+        EXPECT_EQ(std::string(log).find("***"), std::string::npos) << name << ": " << log;
+
+        struct Reader
+        {
+            std::string command;
+            std::string says; // all that it writes, warnings included
+        } readers[] = {
+            {"sox " + file + " -n stat 2>&1 | head -1", "Samples read:              1323\n"},
+            {"/usr/bin/python3 -W error -c \"import scipy.io.wavfile as w; r = w.read('" + file +
+                 "'); print(r[0], r[1].shape, r[1][0][1])\" 2>&1",
+             "44100 (441, 3) 0.5\n"},
+            {"/usr/bin/python3 -W error -c \"import soundfile; d, r = soundfile.read('" + file +
+                 "'); print(r, d.shape)\" 2>&1",
+             "44100 (441, 3)\n"},
+        };
+        for (const Reader& r : readers)
+        {
+            if (!python && r.command.rfind("/usr/bin/python3", 0) == 0)
+                continue;
+            std::system((r.command + " >" + dir + "/said").c_str());
+            EXPECT_EQ(slurp(dir + "/said"), r.says) << r.command;
+        }
+    }
 }
 
 TEST_F(Runner, ADashWritesTheWavToStandardOutputAndPrintToStandardError)
