@@ -259,9 +259,10 @@ TEST_F(Runner, AStandardOutputThatLosesWhatIsWrittenFailsTheRun)
 
 TEST_F(Runner, MalformedPatchesStopBeforeRendering)
 {
+    using namespace std::string_literals;
     struct Case
     {
-        const char* patch;
+        std::string patch;
         const char* message;
     } cases[] = {
         {"object a hosttest~\nfrobnicate a\n", ":2: unknown directive frobnicate\n"},
@@ -273,6 +274,10 @@ TEST_F(Runner, MalformedPatchesStopBeforeRendering)
         {"object a hosttest~\nobject a hosttest~\n", ":2: object id a is already used\n"},
         {"object a hosttest~\nmute 0 a 2\n", ":2: mute takes 1 or 0\n"},
         {"object a hosttest~\nsend 0 a \"open\n", ":2: unterminated quoted text\n"},
+        {"object a hosttest~\nsend 0 a typed 1 2 s.wav\0junk\n"s,
+         ":2: a NUL byte inside the word \"s.wav\"\n"},
+        {"object a hosttest~\nsend 0 a \"two\0 words\"\n"s,
+         ":2: a NUL byte inside the word \"two\"\n"},
         // 1e15 s is past any 64-bit sample number; 1e14 s is late but can be counted.
         {"object a hosttest~\nsend 1e14 a gain 1\nsend 1e15 a gain 1\n",
          ":3: time 1e15 is past the last sample a render can count\n"},
