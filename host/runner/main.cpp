@@ -376,7 +376,6 @@ int with_standard_output(int status)
 
 int main(int argc, char** argv)
 {
-    end_politely_when_memory_runs_out();
     try
     {
         watch_standard_output();

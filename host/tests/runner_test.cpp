@@ -574,9 +574,11 @@ TEST_F(Runner, ASignalEndsTheRenderWithAWholeFile)
 }
 
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-// Memory that runs out (here a patch line of four million numbers in 100 MB of address
-// space) ends the runner with one line and status 1, not an abort. A sanitizer's runtime
-// does not start in so little address space.
+// Memory that runs out ends the runner with one line and status 1, not an abort: while
+// it plays (here a patch line of four million numbers in 100 MB of address space) and
+// from its start, before main, when the code linked into it sets itself up. Below
+// what the system needs to load it the loader refuses it (status 127). A sanitizer's
+// runtime does not start in so little address space.
 TEST_F(Runner, MemoryThatRunsOutEndsTheRunWithOneLine)
 {
     const std::string patch = dir + "/test.patch";
@@ -587,12 +589,28 @@ TEST_F(Runner, MemoryThatRunsOutEndsTheRunWithOneLine)
             out << " 1";
         out << "\n";
     }
-    const std::string command = "sh -c 'ulimit -v 100000; " + std::string(HOSTRUN) + " " + patch +
-                                " --bundles " + HOST_TEST_BUNDLES + " -t 0.01 2>" + dir + "/err'";
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const auto run_within = [&](int kilobytes, const std::string& arguments)
+    {
+        const std::string command = "sh -c 'ulimit -v " + std::to_string(kilobytes) + "; " +
+                                    HOSTRUN + " " + arguments + " >/dev/null 2>" + dir + "/err'";
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    };
+    EXPECT_EQ(run_within(100000, patch + " --bundles " + HOST_TEST_BUNDLES + " -t 0.01"), 1);
     EXPECT_EQ(slurp(dir + "/err"), "hostrun: not enough memory to go on\n");
+    int polite = 0;
+    for (int kilobytes = 8000; kilobytes <= 16000; kilobytes += 500)
+    {
+        const int status = run_within(kilobytes, "--help");
+        if (status == 1)
+        {
+            ++polite;
+            EXPECT_EQ(slurp(dir + "/err"), "hostrun: not enough memory to go on\n");
+        }
+        else
+            EXPECT_TRUE(status == 0 || status == 127) << kilobytes << " kB: " << status;
+    }
+    EXPECT_GT(polite, 0);
 }
 #endif
 
