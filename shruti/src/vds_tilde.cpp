@@ -6,6 +6,7 @@
 #include "host/host.h"
 #include "shruti/VDSI.h"
 #include "tampura/DroneMessages.h"
+#include "toolkit/TuningRules.h"
 
 namespace
 {
@@ -34,6 +35,12 @@ bool stringNumberOk(const char* message, long k)
 bool levelOk(const char* message, double level)
 {
     return ::levelOk("vds~", message, level);
+}
+
+// A tuning component beyond 16 bits would wrap round to another pitch.
+bool tuningOk(const char* message, long value)
+{
+    return tuningWithinRange("vds~", message, value);
 }
 
 // ---- new, free ----
@@ -85,55 +92,55 @@ void vds_ffa(t_vds* x, double level)
 
 void vds_nsfs(t_vds* x, long k, long value)
 {
-    if (engine(x) && stringNumberOk("nsfs", k))
+    if (engine(x) && stringNumberOk("nsfs", k) && tuningOk("nsfs", value))
         engine(x)->setStringSemitones(k, value);
 }
 
 void vds_ncfs(t_vds* x, long k, long value)
 {
-    if (engine(x) && stringNumberOk("ncfs", k))
+    if (engine(x) && stringNumberOk("ncfs", k) && tuningOk("ncfs", value))
         engine(x)->setStringCents(k, value);
 }
 
 void vds_ntfs(t_vds* x, long k, long value)
 {
-    if (engine(x) && stringNumberOk("ntfs", k))
+    if (engine(x) && stringNumberOk("ntfs", k) && tuningOk("ntfs", value))
         engine(x)->setStringTenths(k, value);
 }
 
 void vds_nsfg(t_vds* x, long value)
 {
-    if (engine(x))
+    if (engine(x) && tuningOk("nsfg", value))
         engine(x)->setSemitones(value);
 }
 
 void vds_ncfg(t_vds* x, long value)
 {
-    if (engine(x))
+    if (engine(x) && tuningOk("ncfg", value))
         engine(x)->setCents(value);
 }
 
 void vds_ntfg(t_vds* x, long value)
 {
-    if (engine(x))
+    if (engine(x) && tuningOk("ntfg", value))
         engine(x)->setTenths(value);
 }
 
 void vds_nsfgt(t_vds* x, long value)
 {
-    if (engine(x))
+    if (engine(x) && tuningOk("nsfgt", value))
         engine(x)->setGlobalSemitones(value);
 }
 
 void vds_ncfgt(t_vds* x, long value)
 {
-    if (engine(x))
+    if (engine(x) && tuningOk("ncfgt", value))
         engine(x)->setGlobalCents(value);
 }
 
 void vds_ntfgt(t_vds* x, long value)
 {
-    if (engine(x))
+    if (engine(x) && tuningOk("ntfgt", value))
         engine(x)->setGlobalTenths(value);
 }
 

@@ -6,6 +6,7 @@
 #include "tampura/DroneMessages.h"
 #include "tampura/VDI.h"
 #include "toolkit/PeakMeter.h"
+#include "toolkit/TuningRules.h"
 
 namespace
 {
@@ -33,6 +34,12 @@ bool stringNumberOk(const char* message, long k)
 bool levelOk(const char* message, double level)
 {
     return ::levelOk("vd~", message, level);
+}
+
+// A tuning component beyond 16 bits would wrap round to another pitch.
+bool tuningOk(const char* message, long value)
+{
+    return tuningWithinRange("vd~", message, value);
 }
 
 // ---- new, free ----
@@ -115,55 +122,55 @@ void vd_tf(t_vd* x, double value)
 
 void vd_nsfs(t_vd* x, long k, long value)
 {
-    if (engine(x) && stringNumberOk("nsfs", k))
+    if (engine(x) && stringNumberOk("nsfs", k) && tuningOk("nsfs", value))
         engine(x)->setStringSemitones(k, value);
 }
 
 void vd_ncfs(t_vd* x, long k, long value)
 {
-    if (engine(x) && stringNumberOk("ncfs", k))
+    if (engine(x) && stringNumberOk("ncfs", k) && tuningOk("ncfs", value))
         engine(x)->setStringCents(k, value);
 }
 
 void vd_ntfs(t_vd* x, long k, long value)
 {
-    if (engine(x) && stringNumberOk("ntfs", k))
+    if (engine(x) && stringNumberOk("ntfs", k) && tuningOk("ntfs", value))
         engine(x)->setStringTenths(k, value);
 }
 
 void vd_nsfg(t_vd* x, long value)
 {
-    if (engine(x))
+    if (engine(x) && tuningOk("nsfg", value))
         engine(x)->setSemitones(value);
 }
 
 void vd_ncfg(t_vd* x, long value)
 {
-    if (engine(x))
+    if (engine(x) && tuningOk("ncfg", value))
         engine(x)->setCents(value);
 }
 
 void vd_ntfg(t_vd* x, long value)
 {
-    if (engine(x))
+    if (engine(x) && tuningOk("ntfg", value))
         engine(x)->setTenths(value);
 }
 
 void vd_nsfgt(t_vd* x, long value)
 {
-    if (engine(x))
+    if (engine(x) && tuningOk("nsfgt", value))
         engine(x)->setGlobalSemitones(value);
 }
 
 void vd_ncfgt(t_vd* x, long value)
 {
-    if (engine(x))
+    if (engine(x) && tuningOk("ncfgt", value))
         engine(x)->setGlobalCents(value);
 }
 
 void vd_ntfgt(t_vd* x, long value)
 {
-    if (engine(x))
+    if (engine(x) && tuningOk("ntfgt", value))
         engine(x)->setGlobalTenths(value);
 }
 

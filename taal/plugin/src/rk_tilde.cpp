@@ -15,6 +15,7 @@
 #include "taal/BeatListener.h"
 #include "taal/RKI.h"
 #include "toolkit/LevelBound.h"
+#include "toolkit/TuningRules.h"
 
 namespace
 {
@@ -146,6 +147,12 @@ bool levelOk(const char* message, double level)
     return levelWithinBound("rk~", message, level);
 }
 
+// A tuning component beyond 16 bits would wrap round to another pitch.
+bool tuningOk(const char* message, long value)
+{
+    return tuningWithinRange("rk~", message, value);
+}
+
 // ---- new, free ----
 
 t_rk* rk_new()
@@ -250,55 +257,55 @@ void rk_sph(t_rk* x, long index)
 
 void rk_nsfs(t_rk* x, long k, long value)
 {
-    if (x->engine)
+    if (x->engine && tuningOk("nsfs", value))
         x->engine->setInstrumentSemitones(k, value);
 }
 
 void rk_ncfs(t_rk* x, long k, long value)
 {
-    if (x->engine)
+    if (x->engine && tuningOk("ncfs", value))
         x->engine->setInstrumentCents(k, value);
 }
 
 void rk_ntfs(t_rk* x, long k, long value)
 {
-    if (x->engine)
+    if (x->engine && tuningOk("ntfs", value))
         x->engine->setInstrumentTenths(k, value);
 }
 
 void rk_nsfg(t_rk* x, long value)
 {
-    if (x->engine)
+    if (x->engine && tuningOk("nsfg", value))
         x->engine->setGlobalSemitones(value);
 }
 
 void rk_ncfg(t_rk* x, long value)
 {
-    if (x->engine)
+    if (x->engine && tuningOk("ncfg", value))
         x->engine->setGlobalCents(value);
 }
 
 void rk_ntfg(t_rk* x, long value)
 {
-    if (x->engine)
+    if (x->engine && tuningOk("ntfg", value))
         x->engine->setGlobalTenths(value);
 }
 
 void rk_nsfgt(t_rk* x, long value)
 {
-    if (x->engine)
+    if (x->engine && tuningOk("nsfgt", value))
         x->engine->setTranspositionSemitones(value);
 }
 
 void rk_ncfgt(t_rk* x, long value)
 {
-    if (x->engine)
+    if (x->engine && tuningOk("ncfgt", value))
         x->engine->setTranspositionCents(value);
 }
 
 void rk_ntfgt(t_rk* x, long value)
 {
-    if (x->engine)
+    if (x->engine && tuningOk("ntfgt", value))
         x->engine->setTranspositionTenths(value);
 }
 
