@@ -20,6 +20,7 @@
 #include "OutOfMemory.h"
 #include "PatchFile.h"
 #include "PrintPatch.h"
+#include "SilentRender.h"
 #include "SoundOutput.h"
 #include "StandardOutput.h"
 #include "StopSignals.h"
@@ -283,6 +284,7 @@ int run(int argc, char** argv)
     long batched = 0;
     long long last_second = -1;
     FullScale full_scale;
+    SilentRender silence;
     std::unique_ptr<MessageThreads> threads;
     if (options.threads > 0)
     {
@@ -304,7 +306,10 @@ int run(int argc, char** argv)
         const long count = static_cast<long>(std::min<long long>(n, total - first));
         for (int c = 0; c < channels; ++c)
             if (const float* v = host::dac_vector(c + 1))
+            {
                 full_scale.add(v, count);
+                silence.add(v, count);
+            }
         if (writing)
         {
             float* frames = batch.data() + static_cast<std::size_t>(batched * channels);
@@ -356,10 +361,11 @@ int run(int argc, char** argv)
         return 128 + signal;
     }
     const bool clipped = full_scale.report();
+    const bool silent = silence.report(builder.ids());
     const int errors = console_errors();
     std::fprintf(stderr, "hostrun: the patch produced %d console error%s\n", errors,
                  errors == 1 ? "" : "s");
-    return options.strict && (errors > 0 || clipped) ? 1 : 0;
+    return options.strict && (errors > 0 || clipped || silent) ? 1 : 0;
 }
 
 // Standard output that lost what was written to it fails a run that went well.

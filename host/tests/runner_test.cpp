@@ -387,7 +387,10 @@ TEST_F(Runner, ConsoleErrorsAreCountedAndFailAStrictRun)
     EXPECT_NE(r.err.find("hostrun: the patch produced 3 console errors\n"), std::string::npos)
         << r.err;
     EXPECT_EQ(run(patch, "-t 0.01 --strict").status, 1);
-    Outcome clean = run("object d dac~\n", "-t 0.01 --strict");
+    Outcome clean = run("object d dac~\nobject b vds~\nobject s sink~\nconnect b 0 d 0\n"
+                        "connect b 1 s 0\nconnect b 2 s 0\nsend 0 b sffs 0 ::shruti_middle\n"
+                        "send 0 b oofs 0 1\n",
+                        "-t 0.01 --strict");
     EXPECT_EQ(clean.status, 0);
     EXPECT_NE(clean.err.find("hostrun: the patch produced 0 console errors\n"), std::string::npos)
         << clean.err;
@@ -704,6 +707,75 @@ TEST_F(Runner, ASignalObjectSilentForWantOfAConnectionIsNamedWithWhatItLacks)
         // Asking the object what it lacks leaves no line of its own.
         EXPECT_EQ(r.err.find("post: dsp"), r.err.rfind("post: dsp")) << r.err;
     }
+}
+
+// A render of nothing but zeros says so, naming the objects that stayed silent with
+// why, where they tell; with --strict it fails. A render that sounds, one of no
+// samples and a patch without dac~ say nothing of it.
+TEST_F(Runner, ASilentRenderIsNamedWithTheObjectsThatStayedSilent)
+{
+    const std::string sounds = "object t hosttest~\nconnect t 0 d 0\nsend 0 t gain 0.5\n";
+    struct Case
+    {
+        std::string patch;
+        std::vector<std::string> lines; // after "the render is silent"; none: not silent
+        std::string options = "-t 0.01";
+    } cases[] = {
+        {"object k rk~\nconnect k 0 d 0\nconnect k 1 s 0\n",
+         {"rk~ k stayed silent: bypassed, no taal"}},
+        {"object k rk~\nconnect k 0 d 0\nconnect k 1 s 0\nsend 0 k b 0\nsend 0 k sf 0\n"
+         "send 0 k st EIGJGOGEHFHDHEGBGOGJCNFEGFGFGOHEGBGBGMCNFEGIGFGLGB\n",
+         {"rk~ k stayed silent: level 0"}},
+        // What sounds but reaches no dac~ is not named; what stops it is.
+        {"object t hosttest~\nobject h hwn~\nconnect t 0 h 0\nconnect t 0 h 2\n"
+         "send 0 t gain 1\nconnect h 0 d 0\nconnect h 1 s 0\nconnect h 2 s 0\n"
+         "connect h 3 s 0\n",
+         {"hwn~ h stayed silent: blank"}},
+        {"object m vdm~\nobject t hosttest~\nsend 0 t gain 1\nconnect t 0 m 0\n"
+         "connect t 0 m 1\nconnect t 0 m 2\nconnect t 0 m 3\nconnect m 0 d 0\n",
+         {"vdm~ m stayed silent: master off, master fader 0, no track on"}},
+        {"object m vdm~\nobject t hosttest~\nsend 0 t gain 1\nconnect t 0 m 0\n"
+         "connect t 0 m 1\nconnect t 0 m 2\nconnect t 0 m 3\nconnect m 0 d 0\n"
+         "send 0 m on 6 1\nsend 0 m fader 6 1\nsend 0 m on 0 1\n",
+         {"vdm~ m stayed silent: fader 0 on every track that is on"}},
+        {"object v vd~\nconnect v 0 d 0\nconnect v 1 s 0\nconnect v 2 s 0\nconnect v 3 s 0\n"
+         "send 0 v b 1\n",
+         {"vd~ v stayed silent: bypassed, no string on"}},
+        {"object v vds~\nconnect v 0 d 0\nconnect v 1 s 0\nconnect v 2 s 0\n"
+         "send 0 v oofs 0 1\n",
+         {"vds~ v stayed silent: no sound on the strings that are on"}},
+        {"object z zb~\nconnect z 0 d 0\n", {"zb~ z stayed silent: stopped"}},
+        // An object that does not say why, one the host mutes, one left unconnected.
+        {"object t hosttest~\nconnect t 0 d 0\nsend 0 t gain 0\nobject b vds~\nconnect b 0 d 0\n"
+         "connect b 1 s 0\nconnect b 2 s 0\nsend 0 b sffs 0 ::shruti_middle\n"
+         "send 0 b oofs 0 1\nmute 0 b 1\nobject v vd~\n",
+         {"hosttest~ t stayed silent", "vds~ b stayed silent: muted",
+          "vd~ v stayed silent: outlets 0, 1, 2 and 3 are not connected, no string on"}},
+        {sounds, {}},
+        {sounds + "send 0 t gain 0\n", {}, "-t 0"},
+        {"object t hosttest~\nconnect t 0 s 0\n", {}},
+    };
+    for (const Case& c : cases)
+        for (const char* strict : {"", " --strict"})
+        {
+            const bool silent = !c.lines.empty();
+            // The test module posts an error of its own, which fails a strict run anyway.
+            if (*strict && !silent)
+                continue;
+            const bool dac = c.patch.find("connect t 0 s 0") == std::string::npos;
+            Outcome r =
+                run(std::string(dac ? "object d dac~\n" : "") + "object s sink~\n" + c.patch,
+                    c.options + strict);
+            EXPECT_EQ(r.status, *strict ? 1 : 0) << c.patch << strict << r.err;
+            std::string want = "hostrun: the render is silent\n";
+            for (const std::string& line : c.lines)
+                want += "hostrun: " + line + "\n";
+            want += "hostrun: the patch produced";
+            if (silent)
+                EXPECT_NE(r.err.find(want), std::string::npos) << c.patch << " gave " << r.err;
+            else
+                EXPECT_EQ(r.err.find("silent"), std::string::npos) << c.patch << r.err;
+        }
 }
 
 TEST_F(Runner, ARenderBeyondFullScaleSaysSoAndFailsAStrictRun)

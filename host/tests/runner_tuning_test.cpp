@@ -49,7 +49,7 @@ Render drone(testsupport::TempFolder& dir, const std::string& sends)
 
 TEST(RunnerTuning, EveryTuningMessageTakesSixteenBitsAndRefusesBeyond)
 {
-    const char* const messages[] = {"nsfs 0", "ncfs 0", "ntfs 0", "nsfg",  "ncfg",
+    const char* const messages[] = {"nsfs 0", "ncfs 0", "ntfs 0", "nsfg", "ncfg",
                                     "ntfg",   "nsfgt",  "ncfgt",  "ntfgt"};
     std::string patch;
     for (const char* object : {"vd~", "vds~", "rk~"})

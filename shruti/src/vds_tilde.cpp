@@ -162,6 +162,12 @@ void vds_state(t_vds* x, long state)
         engine(x)->setState(state);
 }
 
+void vds_whysilent(t_vds* x, char* why, long size)
+{
+    if (engine(x))
+        tellSilence(*engine(x)->generator, why, size);
+}
+
 // ---- dsp, perform ----
 
 t_int* vds_perform(t_int* w)
@@ -217,6 +223,7 @@ int vds_setup()
     addmess(vds_b, "b", A_LONG, A_NOTHING);
     addmess(vds_state, "state", A_LONG, A_NOTHING);
     addmess(vds_dsp, "dsp", A_CANT, A_NOTHING);
+    addmess(vds_whysilent, "whysilent", A_CANT, A_NOTHING);
     post("vds~ (built Apr 18 2009 21:34:00)");
     z_add_signalmethod();
     return 0;

@@ -213,6 +213,12 @@ void vd_sp(t_vd* x, long range, long position)
     engine(x)->setStereoPan(range, position);
 }
 
+void vd_whysilent(t_vd* x, char* why, long size)
+{
+    if (engine(x))
+        tellSilence(*engine(x)->generator, why, size);
+}
+
 // ---- dsp, perform ----
 
 t_int* vd_perform(t_int* w)
@@ -262,6 +268,7 @@ int vd_setup()
 {
     setup(&vd_class, vd_new, vd_free, static_cast<long>(sizeof(t_vd)), nullptr, A_NOTHING);
     addmess(vd_dsp, "dsp", A_CANT, A_NOTHING);
+    addmess(vd_whysilent, "whysilent", A_CANT, A_NOTHING);
     addmess(vd_clearpeaks, "clearpeaks", A_NOTHING);
     addmess(vd_ds, "ds", A_NOTHING);
     addmess(vd_sffs, "sffs", A_LONG, A_SYM, A_NOTHING);

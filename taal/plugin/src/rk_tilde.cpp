@@ -327,6 +327,25 @@ void rk_state(t_rk* x, long flag)
         x->engine->setState(flag != 0);
 }
 
+// Why the tabla plays nothing, for the host that asks.
+void rk_whysilent(t_rk* x, char* why, long size)
+{
+    if (!x->engine)
+        return;
+    const RKxG& g = *x->engine->generator;
+    if (g.bypass)
+        add_silence_reason(why, size, "bypassed");
+    if (g.player.phrase.load() == nullptr && !g.hasPendingSelection())
+        add_silence_reason(why, size, "no taal");
+    if (g.generalLevel == 0.0f)
+        add_silence_reason(why, size, "level 0");
+    bool anyOn = false;
+    for (const auto& on : g.instrumentSwitches)
+        anyOn = anyOn || on != 0;
+    if (!anyOn)
+        add_silence_reason(why, size, "every instrument off");
+}
+
 // ---- dsp, perform ----
 
 t_int* rk_perform(t_int* w)
@@ -365,6 +384,7 @@ int rk_setup()
     clearAtoms();
     setup(&rk_class, rk_new, rk_free, static_cast<long>(sizeof(t_rk)), nullptr, A_NOTHING);
     addmess(rk_dsp, "dsp", A_CANT, A_NOTHING);
+    addmess(rk_whysilent, "whysilent", A_CANT, A_NOTHING);
     addmess(rk_spg, "spg", A_SYM, A_NOTHING);
     addmess(rk_oofi, "oofi", A_LONG, A_LONG, A_NOTHING);
     addmess(rk_ffs, "ffs", A_LONG, A_FLOAT, A_NOTHING);
