@@ -6,7 +6,6 @@
 #include <mutex>
 
 #include "host/signals.h"
-
 #include "tampura/OneAtATime.h"
 
 // A string number from 0 to 4; any other gives "OBJECT: MESSAGE: no string K".
