@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "WriteAll.h"
+
 namespace
 {
 
@@ -28,26 +30,6 @@ void put32(std::vector<unsigned char>& b, uint32_t v)
 void put_id(std::vector<unsigned char>& b, const char* id)
 {
     b.insert(b.end(), id, id + 4);
-}
-
-bool write_all(int fd, const void* data, std::size_t n)
-{
-    const char* bytes = static_cast<const char*>(data);
-    while (n > 0)
-    {
-        const ssize_t done = ::write(fd, bytes, n);
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done <= 0)
-        {
-            if (done == 0)
-                errno = ENOSPC;
-            return false;
-        }
-        bytes += done;
-        n -= static_cast<std::size_t>(done);
-    }
-    return true;
 }
 
 bool put_at(int fd, off_t at, uint32_t v)

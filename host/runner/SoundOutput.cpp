@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "WriteAll.h"
+
 namespace
 {
 
@@ -19,21 +21,6 @@ bool ends_with(const std::string& path, const char* ending)
     for (std::size_t i = 0; i < n; ++i)
         if (std::tolower(static_cast<unsigned char>(path[path.size() - n + i])) != ending[i])
             return false;
-    return true;
-}
-
-bool write_all(int fd, const char* bytes, std::size_t n)
-{
-    while (n > 0)
-    {
-        const ssize_t done = ::write(fd, bytes, n);
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done <= 0)
-            return false;
-        bytes += done;
-        n -= static_cast<std::size_t>(done);
-    }
     return true;
 }
 

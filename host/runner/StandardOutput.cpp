@@ -8,29 +8,21 @@
 #include <cstdio>
 #include <cstring>
 
+#include "WriteAll.h"
+
 namespace
 {
 
 std::atomic<int> first_error{0};
 
+// All of it, or nothing: stdio takes a short count as a failed stream.
 ssize_t write_out(void*, const char* bytes, size_t n)
 {
-    size_t done = 0;
-    while (done < n)
-    {
-        const ssize_t wrote = ::write(1, bytes + done, n - done);
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote <= 0)
-        {
-            int none = 0;
-            first_error.compare_exchange_strong(none, wrote < 0 ? errno : EIO);
-            break;
-        }
-        done += static_cast<size_t>(wrote);
-    }
-    // Less than n marks the stream as failed.
-    return static_cast<ssize_t>(done);
+    if (write_all(1, bytes, n))
+        return static_cast<ssize_t>(n);
+    int none = 0;
+    first_error.compare_exchange_strong(none, errno);
+    return 0;
 }
 
 } // namespace
