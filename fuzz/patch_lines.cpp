@@ -16,7 +16,7 @@ bool blank(char c)
 }
 
 // An unquoted token is a non-empty run of characters that are neither blanks, nor
-// "#", nor line ends; a line holds at least one token.
+// "#", nor line ends; no token holds a NUL; a line holds at least one token.
 void checkLines(const std::vector<PatchLine>& lines)
 {
     int previous = 0;
@@ -28,6 +28,8 @@ void checkLines(const std::vector<PatchLine>& lines)
         for (const PatchToken& token : line.tokens)
         {
             FUZZ_CHECK(token.text.find('\n') == std::string::npos);
+            // A NUL would cut the name the token gives short.
+            FUZZ_CHECK(token.text.find('\0') == std::string::npos);
             if (token.quoted)
                 continue;
             FUZZ_CHECK(!token.text.empty());

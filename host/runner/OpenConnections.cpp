@@ -36,15 +36,17 @@ std::string open_ports_text(const std::vector<int>& inlets, const std::vector<in
     return text + (one ? " is" : " are");
 }
 
+std::string object_name(t_object* x, const std::string& class_name,
+                        const std::map<t_object*, std::string>& ids)
+{
+    const auto id = ids.find(x);
+    return id == ids.end() ? class_name : class_name + " " + id->second;
+}
+
 void report_open_connections(const std::map<t_object*, std::string>& ids)
 {
     for (const host::IdleSignalObject& idle : host::idle_signal_objects())
-    {
-        std::string name = idle.class_name;
-        const auto id = ids.find(idle.object);
-        if (id != ids.end())
-            name += " " + id->second;
-        std::fprintf(stderr, "hostrun: %s: %s not connected: it plays nothing\n", name.c_str(),
+        std::fprintf(stderr, "hostrun: %s: %s not connected: it plays nothing\n",
+                     object_name(idle.object, idle.class_name, ids).c_str(),
                      open_ports_text(idle.open_inlets, idle.open_outlets).c_str());
-    }
 }

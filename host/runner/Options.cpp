@@ -134,8 +134,8 @@ const OptionSpec kOptions[] = {
     {"--timestamps", nullptr, nullptr, nullptr,
      "print puts \"@N \" before each line, N the vectors run so far", take_timestamps},
     {"--strict", nullptr, nullptr, nullptr,
-     "exit with status 1 when the patch produced any console error or a sample\n"
-     "beyond full scale",
+     "exit with status 1 when the patch produced any console error, a sample\n"
+     "beyond full scale or nothing but zeros",
      take_strict},
     {"--print-patch", nullptr, nullptr, nullptr,
      "print the patch once it is built, boxes that objects made in it included\n"
@@ -276,9 +276,11 @@ void print_usage(std::FILE* out)
              "\nThe host console goes to standard error as \"post: TEXT\" and \"error: TEXT\".\n"
              "When signal processing starts the runner names each object that plays nothing\n"
              "for want of a connection; at the end it says how many samples went beyond\n"
-             "full scale, if any did, and how many console errors the patch produced.\n"
+             "full scale, if any did, whether the render was silent, with the objects that\n"
+             "stayed silent and why, and how many console errors the patch produced.\n"
              "\nExit status: 0 rendered; 1 the patch could not run, the file could not be\n"
-             "written, or --strict and a console error or a sample beyond full scale; 2 a\n"
-             "bad command line; 130 or 143 stopped by SIGINT or SIGTERM, the file closed\n"
-             "with what was rendered.\n");
+             "written, what went to standard output could not all be written there, or\n"
+             "--strict and a console error, a sample beyond full scale or a silent render;\n"
+             "2 a bad command line; 128 and the signal's number when stopped by SIGINT,\n"
+             "SIGTERM, SIGHUP or SIGPIPE, the file closed with what was rendered.\n");
 }

@@ -1,4 +1,4 @@
-// Memory that runs out while hostrun builds or plays a patch ends it with one line
+// Memory that runs out anywhere in hostrun, from its start on, ends it with one line
 // and status 1, never an abort.
 #pragma once
 

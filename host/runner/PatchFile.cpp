@@ -72,6 +72,14 @@ bool read_patch_lines(const std::string& text, std::vector<PatchLine>& lines, in
                 token.text.assign(text, i, stop - i);
                 i = stop;
             }
+            // A name would end at the NUL wherever it goes: refused rather than cut short.
+            const std::size_t nul = token.text.find('\0');
+            if (nul != std::string::npos)
+            {
+                bad_line = number;
+                reason = "a NUL byte inside the word \"" + token.text.substr(0, nul) + "\"";
+                return false;
+            }
             parsed.tokens.push_back(std::move(token));
         }
         if (!parsed.tokens.empty())

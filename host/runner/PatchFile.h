@@ -25,7 +25,7 @@ struct PatchLine
 };
 
 // The lines of text that hold tokens; false with reason and the line number set when
-// a quote is left open.
+// a quote is left open or a token holds a NUL byte.
 bool read_patch_lines(const std::string& text, std::vector<PatchLine>& lines, int& bad_line,
                       std::string& reason);
 

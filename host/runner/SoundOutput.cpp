@@ -1,10 +1,14 @@
 #include "SoundOutput.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+
+#include "WriteAll.h"
 
 namespace
 {
@@ -20,19 +24,11 @@ bool ends_with(const std::string& path, const char* ending)
     return true;
 }
 
-bool write_all(int fd, const char* bytes, std::size_t n)
+// Where "-" makes its file: the temporary folder the environment names, else /tmp.
+std::string temporary_folder()
 {
-    while (n > 0)
-    {
-        const ssize_t done = ::write(fd, bytes, n);
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done <= 0)
-            return false;
-        bytes += done;
-        n -= static_cast<std::size_t>(done);
-    }
-    return true;
+    const char* tmpdir = std::getenv("TMPDIR");
+    return tmpdir != nullptr && tmpdir[0] != '\0' ? tmpdir : "/tmp";
 }
 
 } // namespace
@@ -64,37 +60,52 @@ SoundOutput::~SoundOutput()
 {
     if (file)
         sf_close(file);
-    if (staged)
-        std::fclose(staged);
+    if (wav)
+        wav->finish();
+    if (wav_fd >= 0)
+        ::close(wav_fd);
     if (stdout_fd >= 0)
         ::close(stdout_fd);
 }
 
 bool SoundOutput::open(int channels, int rate)
 {
-    SF_INFO info{};
-    info.samplerate = rate;
-    info.channels = channels;
+    int format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
     if (path == "-")
     {
-        // libsndfile cannot write WAV to a pipe, which it cannot seek back in: the file
-        // is made aside and copied out whole when it is finished.
-        info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-        staged = std::tmpfile();
-        if (stdout_fd < 0 || staged == nullptr)
+        // A pipe cannot be sought back in to write the header: the file is made aside,
+        // its name gone at once, and copied out whole when it is finished.
+        staging_folder = temporary_folder();
+        if (stdout_fd < 0)
             return fail(std::strerror(errno));
-        file = sf_open_fd(fileno(staged), SFM_WRITE, &info, SF_FALSE);
+        std::string name = staging_folder + "/hostrun-XXXXXX";
+        wav_fd = ::mkstemp(&name[0]);
+        if (wav_fd < 0)
+            return fail_staging(std::strerror(errno));
+        ::unlink(name.c_str());
     }
     else
     {
-        sound_format_for(path, info.format);
-        file = sf_open(path.c_str(), SFM_WRITE, &info);
+        sound_format_for(path, format);
+        if (format == (SF_FORMAT_WAV | SF_FORMAT_FLOAT))
+        {
+            wav_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+            if (wav_fd < 0)
+                return fail(std::strerror(errno));
+        }
     }
+    if (wav_fd >= 0)
+    {
+        wav.reset(new FloatWav(wav_fd));
+        return wav->start(channels, rate) || fail_staging(wav->reason());
+    }
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = channels;
+    info.format = format;
+    file = sf_open(path.c_str(), SFM_WRITE, &info);
     if (file == nullptr)
         return fail(sf_strerror(nullptr));
-    // The float peaks chunk carries the time of writing: without it the same render
-    // gives the same bytes.
-    sf_command(file, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
     // Integer files clip what goes beyond full scale instead of wrapping it round.
     sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
     return true;
@@ -102,6 +113,9 @@ bool SoundOutput::open(int channels, int rate)
 
 bool SoundOutput::write(const float* frames, long count)
 {
+    if (wav)
+        return wav->write(frames, count) ||
+               (wav->full() ? fail(wav->reason()) : fail_staging(wav->reason()));
     if (sf_writef_float(file, frames, count) != count)
         return fail(sf_strerror(file));
     return true;
@@ -109,19 +123,36 @@ bool SoundOutput::write(const float* frames, long count)
 
 bool SoundOutput::close()
 {
+    if (wav)
+    {
+        const bool finished = wav->finish();
+        const std::string reason = wav->reason();
+        wav.reset();
+        if (!finished)
+            return fail_staging(reason);
+        return stdout_fd < 0 || copy_out();
+    }
     SNDFILE* f = file;
     file = nullptr;
     if (f != nullptr && sf_close(f) != 0)
         return fail("the file could not be finished");
-    if (staged == nullptr)
-        return true;
-    std::rewind(staged);
+    return true;
+}
+
+bool SoundOutput::copy_out()
+{
+    if (::lseek(wav_fd, 0, SEEK_SET) != 0)
+        return fail_staging(std::strerror(errno));
     char block[65536];
-    for (std::size_t n; (n = std::fread(block, 1, sizeof block, staged)) > 0;)
-        if (!write_all(stdout_fd, block, n))
+    for (ssize_t n; (n = ::read(wav_fd, block, sizeof block)) != 0;)
+    {
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return fail_staging(std::strerror(errno));
+        if (!write_all(stdout_fd, block, static_cast<std::size_t>(n)))
             return fail(std::strerror(errno));
-    if (std::ferror(staged))
-        return fail("its staging file could not be read back");
+    }
     return true;
 }
 
@@ -130,9 +161,18 @@ const std::string& SoundOutput::error() const
     return last_error;
 }
 
-bool SoundOutput::fail(const char* reason)
+bool SoundOutput::fail(const std::string& reason)
 {
     last_error =
         "cannot write " + (path == "-" ? std::string("standard output") : path) + ": " + reason;
+    return false;
+}
+
+// While "-" makes its file aside, what fails is the temporary folder, not standard output.
+bool SoundOutput::fail_staging(const std::string& reason)
+{
+    if (staging_folder.empty())
+        return fail(reason);
+    last_error = "cannot stage the render in " + staging_folder + " for standard output: " + reason;
     return false;
 }

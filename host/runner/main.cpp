@@ -20,7 +20,9 @@
 #include "OutOfMemory.h"
 #include "PatchFile.h"
 #include "PrintPatch.h"
+#include "SilentRender.h"
 #include "SoundOutput.h"
+#include "StandardOutput.h"
 #include "StopSignals.h"
 #include "TaalList.h"
 #include "host/runtime.h"
@@ -282,6 +284,7 @@ int run(int argc, char** argv)
     long batched = 0;
     long long last_second = -1;
     FullScale full_scale;
+    SilentRender silence;
     std::unique_ptr<MessageThreads> threads;
     if (options.threads > 0)
     {
@@ -303,7 +306,10 @@ int run(int argc, char** argv)
         const long count = static_cast<long>(std::min<long long>(n, total - first));
         for (int c = 0; c < channels; ++c)
             if (const float* v = host::dac_vector(c + 1))
+            {
                 full_scale.add(v, count);
+                silence.add(v, count);
+            }
         if (writing)
         {
             float* frames = batch.data() + static_cast<std::size_t>(batched * channels);
@@ -355,20 +361,31 @@ int run(int argc, char** argv)
         return 128 + signal;
     }
     const bool clipped = full_scale.report();
+    const bool silent = silence.report(builder.ids());
     const int errors = console_errors();
     std::fprintf(stderr, "hostrun: the patch produced %d console error%s\n", errors,
                  errors == 1 ? "" : "s");
-    return options.strict && (errors > 0 || clipped) ? 1 : 0;
+    return options.strict && (errors > 0 || clipped || silent) ? 1 : 0;
+}
+
+// Standard output that lost what was written to it fails a run that went well.
+int with_standard_output(int status)
+{
+    std::string problem;
+    if (standard_output_written(problem))
+        return status;
+    std::fprintf(stderr, "hostrun: %s\n", problem.c_str());
+    return status == 0 ? 1 : status;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    end_politely_when_memory_runs_out();
     try
     {
-        return run(argc, argv);
+        watch_standard_output();
+        return with_standard_output(run(argc, argv));
     }
     catch (const std::bad_alloc&)
     {

@@ -32,6 +32,10 @@ struct Dsp
     std::vector<std::vector<float>> dac;
     bool reported_bad_return = false;
     std::vector<host::IdleSignalObject> idle;
+    // The signal objects with signal outlets at the last dsp start, in signal order,
+    // and those of them whose outlets have sent only zeros since.
+    std::vector<t_object*> sounding_kind;
+    std::vector<t_object*> quiet;
 };
 
 Dsp& dsp()
@@ -296,6 +300,29 @@ void note_if_idle(t_object* x, const std::vector<short>& counts,
     idle.push_back(std::move(entry));
 }
 
+// Whether v holds a sample other than zero; -0.0 is zero too. Vectors of zeros, the
+// case that comes again and again, are told by comparing memory.
+bool sounds(const std::vector<float>& v)
+{
+    if (std::memcmp(v.data(), zeros(v.size()), v.size() * sizeof(float)) == 0)
+        return false;
+    return std::any_of(v.begin(), v.end(), [](float sample) { return sample != 0.0f; });
+}
+
+// Objects that sent a sample other than zero this vector are quiet no more. Most
+// objects sound within their first vectors, after which this costs nothing.
+void forget_sounding(std::vector<t_object*>& quiet)
+{
+    quiet.erase(std::remove_if(quiet.begin(), quiet.end(),
+                               [](t_object* x)
+                               {
+                                   const std::vector<std::vector<float>>& outs =
+                                       data(x)->out_vectors;
+                                   return std::any_of(outs.begin(), outs.end(), sounds);
+                               }),
+                quiet.end());
+}
+
 } // namespace
 
 void z_add_signalmethod()
@@ -343,6 +370,8 @@ void dsp_forget(t_object* x)
     d.chain.erase(
         std::remove_if(d.chain.begin(), d.chain.end(), [x](const Step& s) { return s.x == x; }),
         d.chain.end());
+    for (std::vector<t_object*>* list : {&d.sounding_kind, &d.quiet})
+        list->erase(std::remove(list->begin(), list->end(), x), list->end());
     t_host_data* gone = data(x);
     if (gone == nullptr)
         return;
@@ -424,6 +453,11 @@ void dsp_start(double sample_rate, long vector_size)
     const float sr = static_cast<float>(sample_rate);
 
     std::vector<t_object*> order = signal_order();
+    d.sounding_kind.clear();
+    for (t_object* x : order)
+        if (!signal_outlets(x).empty() && !is_port(x, false) && !is_port(x, true))
+            d.sounding_kind.push_back(x);
+    d.quiet = d.sounding_kind;
     for (t_object* x : order)
         prepare_vectors(x, d.vector_size, sr);
     for (t_object* x : order)
@@ -498,6 +532,8 @@ void dsp_tick()
         }
         run_routine(d, step.x, step.words);
     }
+    if (!d.quiet.empty())
+        forget_sounding(d.quiet);
     ++d.vectors;
     set_time(d.start_time + static_cast<double>(d.vectors) * static_cast<double>(d.vector_size) *
                                 1000.0 / d.sample_rate);
@@ -590,6 +626,41 @@ std::vector<IdleSignalObject> idle_signal_objects()
     Dsp& d = dsp();
     std::lock_guard<std::recursive_mutex> lock(d.mutex);
     return d.idle;
+}
+
+std::string silence_reason(t_object* x)
+{
+    static t_symbol* const s_whysilent = gensym("whysilent");
+    std::string why;
+    if (is_signal_object(x) && reinterpret_cast<t_pxobject*>(x)->z_disabled != 0)
+        why = "muted";
+    char text[256] = "";
+    host_detail::Arg args[2] = {};
+    args[0].p = text;
+    args[1].l = static_cast<long>(sizeof text);
+    if (x->o_class->find(s_whysilent) != nullptr && call_raw(x, s_whysilent, args))
+    {
+        text[sizeof text - 1] = '\0';
+        if (text[0] != '\0')
+            why += (why.empty() ? "" : ", ") + std::string(text);
+    }
+    return why;
+}
+
+std::vector<SilentSignalObject> silent_signal_objects()
+{
+    Dsp& d = dsp();
+    std::lock_guard<std::recursive_mutex> table(table_mutex());
+    std::lock_guard<std::recursive_mutex> lock(d.mutex);
+    std::vector<SilentSignalObject> silent;
+    for (t_object* x : d.sounding_kind)
+    {
+        std::string why = silence_reason(x);
+        const bool quiet = std::find(d.quiet.begin(), d.quiet.end(), x) != d.quiet.end();
+        if (quiet || !why.empty())
+            silent.push_back(SilentSignalObject{x, class_name(x), std::move(why)});
+    }
+    return silent;
 }
 
 int dac_channels()

@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -168,55 +169,100 @@ TEST_F(Runner, AFileThatCannotBeWrittenWhollyFails)
               std::string::npos);
 }
 
-// A full disk, a read-only folder and a full standard output each stop the runner
-// with the system's reason and status 1: a render is never reported as written when
-// it was not. The disk and the folder are small file systems where the machine
-// allows them; else /dev/full stands for the full disk, and a folder without write
-// permission for the read-only one (which root cannot be kept out of).
+// A full disk, a read-only folder, a full standard output and a temporary folder that
+// takes no file each stop the runner with the system's reason and status 1, naming
+// what failed: a render is never reported as written when it was not. The disk and
+// the folder are small file systems where the machine allows them; else /dev/full
+// stands for the full disk, and a folder without write permission for the read-only
+// one (which root cannot be kept out of).
 TEST_F(Runner, AFullDiskOrAReadOnlyTargetFailsTheRenderWithTheReason)
 {
     const std::string patch = "object t hosttest~\nobject d dac~ 1\nconnect t 0 d 0\n";
     const testsupport::SmallFileSystem fullDisk(16384), readOnlyDisk(16384, true);
     const std::string full = fullDisk.path(), readOnly = readOnlyDisk.path();
-    std::string fullReason = "No space left on device.", readOnlyReason = "Read-only file system.";
+    std::string readOnlyReason = "Read-only file system";
     const bool mounted = fullDisk.mounted() && readOnlyDisk.mounted();
     if (!mounted)
     {
         ::symlink("/dev/full", (full + "/out.wav").c_str());
+        ::symlink("/dev/full", (full + "/out.aiff").c_str());
         ::chmod(readOnly.c_str(), 0555);
-        readOnlyReason = "Permission denied.";
+        readOnlyReason = "Permission denied";
     }
+    const std::string none = dir + "/none";
     struct Case
     {
-        std::string target;
-        std::string reason;
-    } cases[] = {{full + "/out.wav", fullReason}, {readOnly + "/out.wav", readOnlyReason}};
+        std::string options;
+        std::string line;
+        std::string environment = "";
+    } cases[] = {
+        {"-o " + full + "/out.wav", "cannot write " + full + "/out.wav: No space left on device"},
+        {"-o " + readOnly + "/out.wav", "cannot write " + readOnly + "/out.wav: " + readOnlyReason},
+        // What libsndfile writes says so in its own words.
+        {"-o " + full + "/out.aiff",
+         "cannot write " + full + "/out.aiff: System error : No space left on device."},
+        // Standard output full: the render made aside cannot be copied out.
+        {"-o - >/dev/full", "cannot write standard output: No space left on device"},
+        // Nowhere to make it aside: the temporary folder is to blame.
+        {"-o - >/dev/null",
+         "cannot stage the render in " + none + " for standard output: No such file or directory",
+         "TMPDIR=" + none + " "},
+    };
     for (const Case& c : cases)
     {
-        if (!mounted && c.reason == "Permission denied." && ::geteuid() == 0)
+        if (!mounted && readOnlyReason == "Permission denied" &&
+            c.options.find(readOnly) != std::string::npos && ::geteuid() == 0)
             continue;
-        Outcome r = run(patch, "-t 5 -o " + c.target);
-        EXPECT_EQ(r.status, 1) << c.target;
-        EXPECT_NE(r.err.find("hostrun: cannot write " + c.target + ": System error : " + c.reason),
-                  std::string::npos)
-            << r.err;
-        EXPECT_EQ(r.err.find("the patch produced"), std::string::npos) << r.err;
+        const std::string file = dir + "/test.patch";
+        std::ofstream(file) << patch;
+        const std::string command = c.environment + HOSTRUN + " " + file + " --bundles " +
+                                    HOST_TEST_BUNDLES + " -t 5 " + c.options + " 2>" + dir + "/err";
+        EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), 1) << c.options;
+        const std::string err = slurp(dir + "/err");
+        EXPECT_NE(err.find("hostrun: " + c.line + "\n"), std::string::npos)
+            << c.options << " gave " << err;
+        EXPECT_EQ(err.find("the patch produced"), std::string::npos) << err;
     }
-    // Standard output full: the render made aside cannot be copied out.
-    const std::string command = std::string(HOSTRUN) + " " + dir + "/test.patch --bundles " +
-                                HOST_TEST_BUNDLES + " -t 1 -o - >/dev/full 2>" + dir + "/err";
-    EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), 1);
-    EXPECT_NE(slurp(dir + "/err")
-                  .find("hostrun: cannot write standard output: No space left on "
-                        "device"),
-              std::string::npos);
+}
+
+// What goes to standard output and cannot be written there (a full disk, a closed
+// descriptor) fails the run with the reason, whatever wrote it and on whichever thread.
+TEST_F(Runner, AStandardOutputThatLosesWhatIsWrittenFailsTheRun)
+{
+    const std::string patch = dir + "/test.patch";
+    std::ofstream(patch) << "object t hosttest~\nobject p print\nconnect t 1 p 0\n"
+                            "send 0 t 1\nsend 0.001 t 2\n";
+    const std::string run =
+        std::string(HOSTRUN) + " " + patch + " --bundles " + HOST_TEST_BUNDLES + " -t 0.01";
+    const std::string full = "No space left on device", closed = "Bad file descriptor";
+    struct Case
+    {
+        std::string command;
+        std::string reason;
+    } cases[] = {
+        {std::string(HOSTRUN) + " --help >/dev/full", full},
+        {std::string(HOSTRUN) + " --taals >/dev/full", full},
+        {run + " --print-patch >&-", closed},
+        {run + " >/dev/full", full},
+        {run + " --threads 2 >/dev/full", full},
+    };
+    for (const Case& c : cases)
+    {
+        const int status = std::system((c.command + " 2>" + dir + "/err").c_str());
+        EXPECT_EQ(WEXITSTATUS(status), 1) << c.command;
+        const std::string err = slurp(dir + "/err");
+        EXPECT_NE(err.find("hostrun: cannot write standard output: " + c.reason + "\n"),
+                  std::string::npos)
+            << c.command << " gave " << err;
+    }
 }
 
 TEST_F(Runner, MalformedPatchesStopBeforeRendering)
 {
+    using namespace std::string_literals;
     struct Case
     {
-        const char* patch;
+        std::string patch;
         const char* message;
     } cases[] = {
         {"object a hosttest~\nfrobnicate a\n", ":2: unknown directive frobnicate\n"},
@@ -228,6 +274,10 @@ TEST_F(Runner, MalformedPatchesStopBeforeRendering)
         {"object a hosttest~\nobject a hosttest~\n", ":2: object id a is already used\n"},
         {"object a hosttest~\nmute 0 a 2\n", ":2: mute takes 1 or 0\n"},
         {"object a hosttest~\nsend 0 a \"open\n", ":2: unterminated quoted text\n"},
+        {"object a hosttest~\nsend 0 a typed 1 2 s.wav\0junk\n"s,
+         ":2: a NUL byte inside the word \"s.wav\"\n"},
+        {"object a hosttest~\nsend 0 a \"two\0 words\"\n"s,
+         ":2: a NUL byte inside the word \"two\"\n"},
         // 1e15 s is past any 64-bit sample number; 1e14 s is late but can be counted.
         {"object a hosttest~\nsend 1e14 a gain 1\nsend 1e15 a gain 1\n",
          ":3: time 1e15 is past the last sample a render can count\n"},
@@ -337,7 +387,10 @@ TEST_F(Runner, ConsoleErrorsAreCountedAndFailAStrictRun)
     EXPECT_NE(r.err.find("hostrun: the patch produced 3 console errors\n"), std::string::npos)
         << r.err;
     EXPECT_EQ(run(patch, "-t 0.01 --strict").status, 1);
-    Outcome clean = run("object d dac~\n", "-t 0.01 --strict");
+    Outcome clean = run("object d dac~\nobject b vds~\nobject s sink~\nconnect b 0 d 0\n"
+                        "connect b 1 s 0\nconnect b 2 s 0\nsend 0 b sffs 0 ::shruti_middle\n"
+                        "send 0 b oofs 0 1\n",
+                        "-t 0.01 --strict");
     EXPECT_EQ(clean.status, 0);
     EXPECT_NE(clean.err.find("hostrun: the patch produced 0 console errors\n"), std::string::npos)
         << clean.err;
@@ -376,6 +429,53 @@ TEST_F(Runner, TheFileTypeFollowsItsEnding)
     EXPECT_EQ(slurp(dir + "/out.wav").find("PEAK"), std::string::npos);
 }
 
+// A float WAV, written to a file or to standard output, reads in the common tools
+// without a word of warning: sox, libsndfile and, where Debian's Python has them,
+// its readers.
+TEST_F(Runner, AFloatWavReadsWithoutAWarningInEveryReader)
+{
+    const std::string patch = "object t hosttest~\nobject d dac~ 1 2 3\nconnect t 0 d 1\n"
+                              "send 0 t gain 0.5\n";
+    ASSERT_EQ(run(patch, "-t 0.01 -o " + dir + "/file.wav").status, 0);
+    ASSERT_EQ(run(patch, "-t 0.01 -o -").status, 0);
+    std::ofstream(dir + "/piped.wav") << slurp(dir + "/out");
+    const bool python =
+        std::system("/usr/bin/python3 -c 'import scipy.io.wavfile, soundfile' 2>/dev/null") == 0;
+    for (const char* name : {"file.wav", "piped.wav"})
+    {
+        const std::string file = dir + "/" + name;
+        SF_INFO info{};
+        SNDFILE* f = sf_open(file.c_str(), SFM_READ, &info);
+        ASSERT_NE(f, nullptr) << name;
+        char log[4096] = "";
+        sf_command(f, SFC_GET_LOG_INFO, log, sizeof log);
+        sf_close(f);
+        EXPECT_EQ(info.frames, 441) << name;
+        EXPECT_EQ(std::string(log).find("***"), std::string::npos) << name << ": " << log;
+
+        struct Reader
+        {
+            std::string command;
+            std::string says; // all that it writes, warnings included
+        } readers[] = {
+            {"sox " + file + " -n stat 2>&1 | head -1", "Samples read:              1323\n"},
+            {"/usr/bin/python3 -W error -c \"import scipy.io.wavfile as w; r = w.read('" + file +
+                 "'); print(r[0], r[1].shape, r[1][0][1])\" 2>&1",
+             "44100 (441, 3) 0.5\n"},
+            {"/usr/bin/python3 -W error -c \"import soundfile; d, r = soundfile.read('" + file +
+                 "'); print(r, d.shape)\" 2>&1",
+             "44100 (441, 3)\n"},
+        };
+        for (const Reader& r : readers)
+        {
+            if (!python && r.command.rfind("/usr/bin/python3", 0) == 0)
+                continue;
+            std::system((r.command + " >" + dir + "/said").c_str());
+            EXPECT_EQ(slurp(dir + "/said"), r.says) << r.command;
+        }
+    }
+}
+
 TEST_F(Runner, ADashWritesTheWavToStandardOutputAndPrintToStandardError)
 {
     Outcome r = run("object t hosttest~\nobject d dac~ 1\nconnect t 0 d 0\nobject p print\n"
@@ -398,70 +498,90 @@ TEST_F(Runner, TheSeedIsTheOneGiven)
 
 // Stopped by a signal while it writes, the runner finishes the file at the next vector:
 // its header counts every frame rendered, as its line says, and the status is the
-// shell's for the signal.
+// shell's for the signal. SIGPIPE comes as it does under "hostrun ... | head": the
+// reader of what the patch prints goes away.
 TEST_F(Runner, ASignalEndsTheRenderWithAWholeFile)
 {
     const std::string patch = dir + "/test.patch";
-    std::ofstream(patch) << "object t hosttest~\nobject d dac~ 1\nconnect t 0 d 0\n"
-                            "send 0 t gain 0.5\n";
-    struct Case
     {
-        int signal;
-        const char* name;
-    } cases[] = {{SIGTERM, "out.wav"}, {SIGINT, "out.aiff"}};
-    for (const Case& c : cases)
-    {
-        const std::string out = dir + "/" + c.name, err = dir + "/err";
-        const pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0)
-        {
-            const int fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            ::dup2(fd, 2);
-            ::execl(HOSTRUN, HOSTRUN, patch.c_str(), "--bundles", HOST_TEST_BUNDLES, "-t", "100000",
-                    "-o", out.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        // Once the first batches are on disk.
-        struct stat st = {};
-        for (int i = 0; i < 2000 && (::stat(out.c_str(), &st) != 0 || st.st_size < 200000); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        ::kill(pid, c.signal);
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFEXITED(status)) << c.name;
-        EXPECT_EQ(WEXITSTATUS(status), 128 + c.signal) << c.name;
-
-        const std::string text = slurp(err);
-        const std::string::size_type at = text.find("hostrun: stopped at ");
-        ASSERT_NE(at, std::string::npos) << text;
-        double stopped = 0.0, held = 0.0;
-        const std::string line = text.substr(at);
-        const std::string format = "hostrun: stopped at %lf s; " + out + " holds %lf s";
-        ASSERT_EQ(std::sscanf(line.c_str(), format.c_str(), &stopped, &held), 2) << line;
-        EXPECT_EQ(held, stopped);
-        EXPECT_EQ(text.find("the patch produced"), std::string::npos) << text;
-
-        SF_INFO info{};
-        SNDFILE* f = sf_open(out.c_str(), SFM_READ, &info);
-        ASSERT_NE(f, nullptr) << c.name;
-        EXPECT_GT(info.frames, 0) << c.name;
-        EXPECT_NEAR(static_cast<double>(info.frames) / 44100.0, held, 0.05) << c.name;
-        // The last frame the header counts is one the render wrote.
-        float last = 0.0f;
-        sf_seek(f, info.frames - 1, SEEK_SET);
-        EXPECT_EQ(sf_readf_float(f, &last, 1), 1) << c.name;
-        EXPECT_EQ(last, 0.5f) << c.name;
-        sf_close(f);
-        ASSERT_EQ(::stat(out.c_str(), &st), 0);
-        EXPECT_GE(st.st_size, info.frames * (c.signal == SIGTERM ? 4 : 3)) << c.name;
+        std::ofstream text(patch);
+        text << "object t hosttest~\nobject d dac~ 1\nconnect t 0 d 0\nobject p print\n"
+                "connect t 1 p 0\nsend 0 t gain 0.5\n";
+        for (int i = 1; i < 100000; ++i)
+            text << "send " << i * 0.01 << " t 3\n";
     }
+    struct Format
+    {
+        const char* name;
+        off_t grown;    // bytes on disk once a few batches are written
+        int frameBytes; // at least, on disk
+    } formats[] = {{"out.wav", 200000, 4}, {"out.aiff", 200000, 3}, {"out.flac", 2000, 0}};
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
+        for (const Format& format : formats)
+        {
+            const std::string out = dir + "/" + format.name, err = dir + "/err";
+            const std::string what = std::string(strsignal(signal)) + ", " + format.name;
+            ::unlink(out.c_str());
+            int prints[2];
+            ASSERT_EQ(::pipe(prints), 0);
+            const pid_t pid = ::fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0)
+            {
+                const int fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                ::dup2(fd, 2);
+                ::dup2(signal == SIGPIPE ? prints[1] : ::open("/dev/null", O_WRONLY), 1);
+                ::close(prints[0]);
+                ::execl(HOSTRUN, HOSTRUN, patch.c_str(), "--bundles", HOST_TEST_BUNDLES, "-t",
+                        "1000", "-o", out.c_str(), static_cast<char*>(nullptr));
+                ::_exit(127);
+            }
+            ::close(prints[1]);
+            struct stat st = {};
+            for (int i = 0;
+                 i < 2000 && (::stat(out.c_str(), &st) != 0 || st.st_size < format.grown); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            // Unread, the prints have filled the pipe by now.
+            ::close(prints[0]);
+            if (signal != SIGPIPE)
+                ::kill(pid, signal);
+            int status = 0;
+            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+            ASSERT_TRUE(WIFEXITED(status)) << what;
+            EXPECT_EQ(WEXITSTATUS(status), 128 + signal) << what;
+
+            const std::string text = slurp(err);
+            const std::string::size_type at = text.find("hostrun: stopped at ");
+            ASSERT_NE(at, std::string::npos) << what << ": " << text;
+            double stopped = 0.0, held = 0.0;
+            const std::string line = text.substr(at);
+            const std::string pattern = "hostrun: stopped at %lf s; " + out + " holds %lf s";
+            ASSERT_EQ(std::sscanf(line.c_str(), pattern.c_str(), &stopped, &held), 2) << line;
+            EXPECT_EQ(held, stopped) << what;
+            EXPECT_EQ(text.find("the patch produced"), std::string::npos) << text;
+
+            SF_INFO info{};
+            SNDFILE* f = sf_open(out.c_str(), SFM_READ, &info);
+            ASSERT_NE(f, nullptr) << what;
+            EXPECT_GT(info.frames, 0) << what;
+            EXPECT_NEAR(static_cast<double>(info.frames) / 44100.0, held, 0.05) << what;
+            // The last frame the header counts is one the render wrote.
+            float last = 0.0f;
+            sf_seek(f, info.frames - 1, SEEK_SET);
+            EXPECT_EQ(sf_readf_float(f, &last, 1), 1) << what;
+            EXPECT_EQ(last, 0.5f) << what;
+            sf_close(f);
+            ASSERT_EQ(::stat(out.c_str(), &st), 0);
+            EXPECT_GE(st.st_size, info.frames * format.frameBytes) << what;
+        }
 }
 
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-// Memory that runs out (here a patch line of four million numbers in 100 MB of address
-// space) ends the runner with one line and status 1, not an abort. A sanitizer's runtime
-// does not start in so little address space.
+// Memory that runs out ends the runner with one line and status 1, not an abort: while
+// it plays (here a patch line of four million numbers in 100 MB of address space) and
+// from its start, before main, when the code linked into it sets itself up. Below
+// what the system needs to load it the loader refuses it (status 127). A sanitizer's
+// runtime does not start in so little address space.
 TEST_F(Runner, MemoryThatRunsOutEndsTheRunWithOneLine)
 {
     const std::string patch = dir + "/test.patch";
@@ -472,12 +592,28 @@ TEST_F(Runner, MemoryThatRunsOutEndsTheRunWithOneLine)
             out << " 1";
         out << "\n";
     }
-    const std::string command = "sh -c 'ulimit -v 100000; " + std::string(HOSTRUN) + " " + patch +
-                                " --bundles " + HOST_TEST_BUNDLES + " -t 0.01 2>" + dir + "/err'";
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const auto run_within = [&](int kilobytes, const std::string& arguments)
+    {
+        const std::string command = "sh -c 'ulimit -v " + std::to_string(kilobytes) + "; " +
+                                    HOSTRUN + " " + arguments + " >/dev/null 2>" + dir + "/err'";
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    };
+    EXPECT_EQ(run_within(100000, patch + " --bundles " + HOST_TEST_BUNDLES + " -t 0.01"), 1);
     EXPECT_EQ(slurp(dir + "/err"), "hostrun: not enough memory to go on\n");
+    int polite = 0;
+    for (int kilobytes = 8000; kilobytes <= 16000; kilobytes += 500)
+    {
+        const int status = run_within(kilobytes, "--help");
+        if (status == 1)
+        {
+            ++polite;
+            EXPECT_EQ(slurp(dir + "/err"), "hostrun: not enough memory to go on\n");
+        }
+        else
+            EXPECT_TRUE(status == 0 || status == 127) << kilobytes << " kB: " << status;
+    }
+    EXPECT_GT(polite, 0);
 }
 #endif
 
@@ -571,6 +707,75 @@ TEST_F(Runner, ASignalObjectSilentForWantOfAConnectionIsNamedWithWhatItLacks)
         // Asking the object what it lacks leaves no line of its own.
         EXPECT_EQ(r.err.find("post: dsp"), r.err.rfind("post: dsp")) << r.err;
     }
+}
+
+// A render of nothing but zeros says so, naming the objects that stayed silent with
+// why, where they tell; with --strict it fails. A render that sounds, one of no
+// samples and a patch without dac~ say nothing of it.
+TEST_F(Runner, ASilentRenderIsNamedWithTheObjectsThatStayedSilent)
+{
+    const std::string sounds = "object t hosttest~\nconnect t 0 d 0\nsend 0 t gain 0.5\n";
+    struct Case
+    {
+        std::string patch;
+        std::vector<std::string> lines; // after "the render is silent"; none: not silent
+        std::string options = "-t 0.01";
+    } cases[] = {
+        {"object k rk~\nconnect k 0 d 0\nconnect k 1 s 0\n",
+         {"rk~ k stayed silent: bypassed, no taal"}},
+        {"object k rk~\nconnect k 0 d 0\nconnect k 1 s 0\nsend 0 k b 0\nsend 0 k sf 0\n"
+         "send 0 k st EIGJGOGEHFHDHEGBGOGJCNFEGFGFGOHEGBGBGMCNFEGIGFGLGB\n",
+         {"rk~ k stayed silent: level 0"}},
+        // What sounds but reaches no dac~ is not named; what stops it is.
+        {"object t hosttest~\nobject h hwn~\nconnect t 0 h 0\nconnect t 0 h 2\n"
+         "send 0 t gain 1\nconnect h 0 d 0\nconnect h 1 s 0\nconnect h 2 s 0\n"
+         "connect h 3 s 0\n",
+         {"hwn~ h stayed silent: blank"}},
+        {"object m vdm~\nobject t hosttest~\nsend 0 t gain 1\nconnect t 0 m 0\n"
+         "connect t 0 m 1\nconnect t 0 m 2\nconnect t 0 m 3\nconnect m 0 d 0\n",
+         {"vdm~ m stayed silent: master off, master fader 0, no track on"}},
+        {"object m vdm~\nobject t hosttest~\nsend 0 t gain 1\nconnect t 0 m 0\n"
+         "connect t 0 m 1\nconnect t 0 m 2\nconnect t 0 m 3\nconnect m 0 d 0\n"
+         "send 0 m on 6 1\nsend 0 m fader 6 1\nsend 0 m on 0 1\n",
+         {"vdm~ m stayed silent: fader 0 on every track that is on"}},
+        {"object v vd~\nconnect v 0 d 0\nconnect v 1 s 0\nconnect v 2 s 0\nconnect v 3 s 0\n"
+         "send 0 v b 1\n",
+         {"vd~ v stayed silent: bypassed, no string on"}},
+        {"object v vds~\nconnect v 0 d 0\nconnect v 1 s 0\nconnect v 2 s 0\n"
+         "send 0 v oofs 0 1\n",
+         {"vds~ v stayed silent: no sound on the strings that are on"}},
+        {"object z zb~\nconnect z 0 d 0\n", {"zb~ z stayed silent: stopped"}},
+        // An object that does not say why, one the host mutes, one left unconnected.
+        {"object t hosttest~\nconnect t 0 d 0\nsend 0 t gain 0\nobject b vds~\nconnect b 0 d 0\n"
+         "connect b 1 s 0\nconnect b 2 s 0\nsend 0 b sffs 0 ::shruti_middle\n"
+         "send 0 b oofs 0 1\nmute 0 b 1\nobject v vd~\n",
+         {"hosttest~ t stayed silent", "vds~ b stayed silent: muted",
+          "vd~ v stayed silent: outlets 0, 1, 2 and 3 are not connected, no string on"}},
+        {sounds, {}},
+        {sounds + "send 0 t gain 0\n", {}, "-t 0"},
+        {"object t hosttest~\nconnect t 0 s 0\n", {}},
+    };
+    for (const Case& c : cases)
+        for (const char* strict : {"", " --strict"})
+        {
+            const bool silent = !c.lines.empty();
+            // The test module posts an error of its own, which fails a strict run anyway.
+            if (*strict && !silent)
+                continue;
+            const bool dac = c.patch.find("connect t 0 s 0") == std::string::npos;
+            Outcome r =
+                run(std::string(dac ? "object d dac~\n" : "") + "object s sink~\n" + c.patch,
+                    c.options + strict);
+            EXPECT_EQ(r.status, *strict ? 1 : 0) << c.patch << strict << r.err;
+            std::string want = "hostrun: the render is silent\n";
+            for (const std::string& line : c.lines)
+                want += "hostrun: " + line + "\n";
+            want += "hostrun: the patch produced";
+            if (silent)
+                EXPECT_NE(r.err.find(want), std::string::npos) << c.patch << " gave " << r.err;
+            else
+                EXPECT_EQ(r.err.find("silent"), std::string::npos) << c.patch << r.err;
+        }
 }
 
 TEST_F(Runner, ARenderBeyondFullScaleSaysSoAndFailsAStrictRun)

@@ -212,7 +212,8 @@ TEST(RunnerThreads, MutesComeWhileTheMetersRun)
     for (const char* setup :
          {"v sffs 0 ::tampura_middle", "v oofs 0 1", "s sffs 0 ::shruti_middle", "s oofs 0 1",
           "h b 0", "h opt 2", "k b 0", "k st EIGJGOGEHFHDHEGBGOGJCNFEGFGFGOHEGBGBGMCNFEGIGFGLGB",
-          "z onOff 1", "m on 0 1", "m on 1 1", "m on 6 1", "m fader 6 0.5"})
+          "z onOff 1", "m on 0 1", "m on 1 1", "m on 6 1", "m fader 6 0.5", "m fader 0 1",
+          "m fader 1 1"})
         patch += std::string("send 0 ") + setup + "\n";
     const char* const ids[] = {"v", "s", "h", "m", "k", "z"};
     for (int i = 0; i < 600; ++i)

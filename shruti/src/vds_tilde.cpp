@@ -6,6 +6,7 @@
 #include "host/host.h"
 #include "shruti/VDSI.h"
 #include "tampura/DroneMessages.h"
+#include "toolkit/TuningRules.h"
 
 namespace
 {
@@ -34,6 +35,12 @@ bool stringNumberOk(const char* message, long k)
 bool levelOk(const char* message, double level)
 {
     return ::levelOk("vds~", message, level);
+}
+
+// A tuning component beyond 16 bits would wrap round to another pitch.
+bool tuningOk(const char* message, long value)
+{
+    return tuningWithinRange("vds~", message, value);
 }
 
 // ---- new, free ----
@@ -85,55 +92,55 @@ void vds_ffa(t_vds* x, double level)
 
 void vds_nsfs(t_vds* x, long k, long value)
 {
-    if (engine(x) && stringNumberOk("nsfs", k))
+    if (engine(x) && stringNumberOk("nsfs", k) && tuningOk("nsfs", value))
         engine(x)->setStringSemitones(k, value);
 }
 
 void vds_ncfs(t_vds* x, long k, long value)
 {
-    if (engine(x) && stringNumberOk("ncfs", k))
+    if (engine(x) && stringNumberOk("ncfs", k) && tuningOk("ncfs", value))
         engine(x)->setStringCents(k, value);
 }
 
 void vds_ntfs(t_vds* x, long k, long value)
 {
-    if (engine(x) && stringNumberOk("ntfs", k))
+    if (engine(x) && stringNumberOk("ntfs", k) && tuningOk("ntfs", value))
         engine(x)->setStringTenths(k, value);
 }
 
 void vds_nsfg(t_vds* x, long value)
 {
-    if (engine(x))
+    if (engine(x) && tuningOk("nsfg", value))
         engine(x)->setSemitones(value);
 }
 
 void vds_ncfg(t_vds* x, long value)
 {
-    if (engine(x))
+    if (engine(x) && tuningOk("ncfg", value))
         engine(x)->setCents(value);
 }
 
 void vds_ntfg(t_vds* x, long value)
 {
-    if (engine(x))
+    if (engine(x) && tuningOk("ntfg", value))
         engine(x)->setTenths(value);
 }
 
 void vds_nsfgt(t_vds* x, long value)
 {
-    if (engine(x))
+    if (engine(x) && tuningOk("nsfgt", value))
         engine(x)->setGlobalSemitones(value);
 }
 
 void vds_ncfgt(t_vds* x, long value)
 {
-    if (engine(x))
+    if (engine(x) && tuningOk("ncfgt", value))
         engine(x)->setGlobalCents(value);
 }
 
 void vds_ntfgt(t_vds* x, long value)
 {
-    if (engine(x))
+    if (engine(x) && tuningOk("ntfgt", value))
         engine(x)->setGlobalTenths(value);
 }
 
@@ -153,6 +160,12 @@ void vds_state(t_vds* x, long state)
 {
     if (engine(x))
         engine(x)->setState(state);
+}
+
+void vds_whysilent(t_vds* x, char* why, long size)
+{
+    if (engine(x))
+        tellSilence(*engine(x)->generator, why, size);
 }
 
 // ---- dsp, perform ----
@@ -210,6 +223,7 @@ int vds_setup()
     addmess(vds_b, "b", A_LONG, A_NOTHING);
     addmess(vds_state, "state", A_LONG, A_NOTHING);
     addmess(vds_dsp, "dsp", A_CANT, A_NOTHING);
+    addmess(vds_whysilent, "whysilent", A_CANT, A_NOTHING);
     post("vds~ (built Apr 18 2009 21:34:00)");
     z_add_signalmethod();
     return 0;

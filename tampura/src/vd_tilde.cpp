@@ -6,6 +6,7 @@
 #include "tampura/DroneMessages.h"
 #include "tampura/VDI.h"
 #include "toolkit/PeakMeter.h"
+#include "toolkit/TuningRules.h"
 
 namespace
 {
@@ -33,6 +34,12 @@ bool stringNumberOk(const char* message, long k)
 bool levelOk(const char* message, double level)
 {
     return ::levelOk("vd~", message, level);
+}
+
+// A tuning component beyond 16 bits would wrap round to another pitch.
+bool tuningOk(const char* message, long value)
+{
+    return tuningWithinRange("vd~", message, value);
 }
 
 // ---- new, free ----
@@ -115,55 +122,55 @@ void vd_tf(t_vd* x, double value)
 
 void vd_nsfs(t_vd* x, long k, long value)
 {
-    if (engine(x) && stringNumberOk("nsfs", k))
+    if (engine(x) && stringNumberOk("nsfs", k) && tuningOk("nsfs", value))
         engine(x)->setStringSemitones(k, value);
 }
 
 void vd_ncfs(t_vd* x, long k, long value)
 {
-    if (engine(x) && stringNumberOk("ncfs", k))
+    if (engine(x) && stringNumberOk("ncfs", k) && tuningOk("ncfs", value))
         engine(x)->setStringCents(k, value);
 }
 
 void vd_ntfs(t_vd* x, long k, long value)
 {
-    if (engine(x) && stringNumberOk("ntfs", k))
+    if (engine(x) && stringNumberOk("ntfs", k) && tuningOk("ntfs", value))
         engine(x)->setStringTenths(k, value);
 }
 
 void vd_nsfg(t_vd* x, long value)
 {
-    if (engine(x))
+    if (engine(x) && tuningOk("nsfg", value))
         engine(x)->setSemitones(value);
 }
 
 void vd_ncfg(t_vd* x, long value)
 {
-    if (engine(x))
+    if (engine(x) && tuningOk("ncfg", value))
         engine(x)->setCents(value);
 }
 
 void vd_ntfg(t_vd* x, long value)
 {
-    if (engine(x))
+    if (engine(x) && tuningOk("ntfg", value))
         engine(x)->setTenths(value);
 }
 
 void vd_nsfgt(t_vd* x, long value)
 {
-    if (engine(x))
+    if (engine(x) && tuningOk("nsfgt", value))
         engine(x)->setGlobalSemitones(value);
 }
 
 void vd_ncfgt(t_vd* x, long value)
 {
-    if (engine(x))
+    if (engine(x) && tuningOk("ncfgt", value))
         engine(x)->setGlobalCents(value);
 }
 
 void vd_ntfgt(t_vd* x, long value)
 {
-    if (engine(x))
+    if (engine(x) && tuningOk("ntfgt", value))
         engine(x)->setGlobalTenths(value);
 }
 
@@ -204,6 +211,12 @@ void vd_sp(t_vd* x, long range, long position)
     if (range <= 0)
         error("vd~: sp: range %ld is not above 0", range);
     engine(x)->setStereoPan(range, position);
+}
+
+void vd_whysilent(t_vd* x, char* why, long size)
+{
+    if (engine(x))
+        tellSilence(*engine(x)->generator, why, size);
 }
 
 // ---- dsp, perform ----
@@ -255,6 +268,7 @@ int vd_setup()
 {
     setup(&vd_class, vd_new, vd_free, static_cast<long>(sizeof(t_vd)), nullptr, A_NOTHING);
     addmess(vd_dsp, "dsp", A_CANT, A_NOTHING);
+    addmess(vd_whysilent, "whysilent", A_CANT, A_NOTHING);
     addmess(vd_clearpeaks, "clearpeaks", A_NOTHING);
     addmess(vd_ds, "ds", A_NOTHING);
     addmess(vd_sffs, "sffs", A_LONG, A_SYM, A_NOTHING);

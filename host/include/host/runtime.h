@@ -121,6 +121,21 @@ struct IdleSignalObject
     std::vector<int> open_outlets; // the same
 };
 HOST_API std::vector<IdleSignalObject> idle_signal_objects();
+// Why x plays silence, as it says itself when asked: a class may have an A_CANT
+// method "whysilent" (object, char* text, long size) that writes a few words
+// ("bypassed", "no taal") into text, or nothing when it would sound. "muted" comes
+// first when the host mutes it. Empty when neither says anything.
+HOST_API std::string silence_reason(t_object* x);
+// The signal objects with signal outlets (the subpatchers' ports aside), in signal
+// order at the last dsp start, whose signal outlets have sent nothing but zeros in
+// every vector run since, or that say why they are silent (silence_reason).
+struct SilentSignalObject
+{
+    t_object* object;
+    std::string class_name;
+    std::string why; // silence_reason
+};
+HOST_API std::vector<SilentSignalObject> silent_signal_objects();
 // The output channels of the dac~ objects (channel numbers from 1), last vector.
 HOST_API int dac_channels();
 HOST_API const float* dac_vector(int channel);

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <type_traits>
 
 #include "host/api.h"
@@ -52,4 +54,16 @@ template <class... W> void dsp_add(t_perfroutine f, long n, W... words)
     };
     t_int list[sizeof...(W) + 1] = {word(words)..., 0};
     dsp_addv(f, n == static_cast<long>(sizeof...(W)) ? n : -1, list);
+}
+
+// A signal class may have an A_CANT method "whysilent" (object, char* text, long size)
+// by which it tells the host, when asked, in a few words why it plays nothing
+// ("bypassed", "no taal"); it leaves text as it is, empty, when it would sound. This
+// adds one reason to such a text, after ", " when it holds one already.
+inline void add_silence_reason(char* text, long size, const char* reason)
+{
+    const std::size_t used = std::strlen(text);
+    if (size > 0 && used + 1 < static_cast<std::size_t>(size))
+        std::snprintf(text + used, static_cast<std::size_t>(size) - used, "%s%s",
+                      used > 0 ? ", " : "", reason);
 }

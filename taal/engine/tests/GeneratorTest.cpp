@@ -232,10 +232,11 @@ TEST_F(GeneratorTest, TuningsReachTheVoicesAtTheNextVector)
     EXPECT_EQ(voice(1).increment, static_cast<double>(second * 44100.0f / 44100.0f));
     EXPECT_EQ(voice(1).quality, 2);
 
-    // The main and transposition semitones add in 16 bits.
+    // The main and transposition semitones add in 16 bits, held at the end of the range
+    // rather than wrapped round.
     generator->setMainTuning(Part::Semitones, 30000);
     generator->setGlobalTuning(Part::Semitones, 30000);
-    EXPECT_EQ(generator->totalTuning.semitones, -5536);
+    EXPECT_EQ(generator->totalTuning.semitones, 32767);
 
     // Voices that a switch makes take the tunings as they stand.
     RKxG later(0, false, 1001, book);

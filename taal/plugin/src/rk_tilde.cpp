@@ -15,6 +15,7 @@
 #include "taal/BeatListener.h"
 #include "taal/RKI.h"
 #include "toolkit/LevelBound.h"
+#include "toolkit/TuningRules.h"
 
 namespace
 {
@@ -146,6 +147,12 @@ bool levelOk(const char* message, double level)
     return levelWithinBound("rk~", message, level);
 }
 
+// A tuning component beyond 16 bits would wrap round to another pitch.
+bool tuningOk(const char* message, long value)
+{
+    return tuningWithinRange("rk~", message, value);
+}
+
 // ---- new, free ----
 
 t_rk* rk_new()
@@ -250,55 +257,55 @@ void rk_sph(t_rk* x, long index)
 
 void rk_nsfs(t_rk* x, long k, long value)
 {
-    if (x->engine)
+    if (x->engine && tuningOk("nsfs", value))
         x->engine->setInstrumentSemitones(k, value);
 }
 
 void rk_ncfs(t_rk* x, long k, long value)
 {
-    if (x->engine)
+    if (x->engine && tuningOk("ncfs", value))
         x->engine->setInstrumentCents(k, value);
 }
 
 void rk_ntfs(t_rk* x, long k, long value)
 {
-    if (x->engine)
+    if (x->engine && tuningOk("ntfs", value))
         x->engine->setInstrumentTenths(k, value);
 }
 
 void rk_nsfg(t_rk* x, long value)
 {
-    if (x->engine)
+    if (x->engine && tuningOk("nsfg", value))
         x->engine->setGlobalSemitones(value);
 }
 
 void rk_ncfg(t_rk* x, long value)
 {
-    if (x->engine)
+    if (x->engine && tuningOk("ncfg", value))
         x->engine->setGlobalCents(value);
 }
 
 void rk_ntfg(t_rk* x, long value)
 {
-    if (x->engine)
+    if (x->engine && tuningOk("ntfg", value))
         x->engine->setGlobalTenths(value);
 }
 
 void rk_nsfgt(t_rk* x, long value)
 {
-    if (x->engine)
+    if (x->engine && tuningOk("nsfgt", value))
         x->engine->setTranspositionSemitones(value);
 }
 
 void rk_ncfgt(t_rk* x, long value)
 {
-    if (x->engine)
+    if (x->engine && tuningOk("ncfgt", value))
         x->engine->setTranspositionCents(value);
 }
 
 void rk_ntfgt(t_rk* x, long value)
 {
-    if (x->engine)
+    if (x->engine && tuningOk("ntfgt", value))
         x->engine->setTranspositionTenths(value);
 }
 
@@ -318,6 +325,25 @@ void rk_state(t_rk* x, long flag)
 {
     if (x->engine)
         x->engine->setState(flag != 0);
+}
+
+// Why the tabla plays nothing, for the host that asks.
+void rk_whysilent(t_rk* x, char* why, long size)
+{
+    if (!x->engine)
+        return;
+    const RKxG& g = *x->engine->generator;
+    if (g.bypass)
+        add_silence_reason(why, size, "bypassed");
+    if (g.player.phrase.load() == nullptr && !g.hasPendingSelection())
+        add_silence_reason(why, size, "no taal");
+    if (g.generalLevel == 0.0f)
+        add_silence_reason(why, size, "level 0");
+    bool anyOn = false;
+    for (const auto& on : g.instrumentSwitches)
+        anyOn = anyOn || on != 0;
+    if (!anyOn)
+        add_silence_reason(why, size, "every instrument off");
 }
 
 // ---- dsp, perform ----
@@ -358,6 +384,7 @@ int rk_setup()
     clearAtoms();
     setup(&rk_class, rk_new, rk_free, static_cast<long>(sizeof(t_rk)), nullptr, A_NOTHING);
     addmess(rk_dsp, "dsp", A_CANT, A_NOTHING);
+    addmess(rk_whysilent, "whysilent", A_CANT, A_NOTHING);
     addmess(rk_spg, "spg", A_SYM, A_NOTHING);
     addmess(rk_oofi, "oofi", A_LONG, A_LONG, A_NOTHING);
     addmess(rk_ffs, "ffs", A_LONG, A_FLOAT, A_NOTHING);

@@ -5,6 +5,7 @@
 
 #include <mutex>
 
+#include "host/signals.h"
 #include "tampura/OneAtATime.h"
 
 // A string number from 0 to 4; any other gives "OBJECT: MESSAGE: no string K".
@@ -17,6 +18,32 @@ bool gainOk(const char* object, const char* message, double gain);
 // A vector size the players can count, 1 to 32767; any other gives
 // "OBJECT: vector size N is not 1 to 32767".
 bool vectorSizeOk(const char* object, long n);
+
+// Why a drone's generator plays nothing, for its "whysilent" method: bypassed, no
+// string on, no sound on the strings that are on, level 0. Only the strings' own
+// state is read, never their samples, which a message thread may be letting go.
+template <class Generator> void tellSilence(const Generator& g, char* why, long size)
+{
+    if (g.bypass)
+        add_silence_reason(why, size, "bypassed");
+    bool on = false, sound = false, level = false;
+    for (const auto& s : g.strings)
+        if (s.on)
+        {
+            on = true;
+            if (s.player.buffer != nullptr)
+            {
+                sound = true;
+                level = level || s.level != 0.0f;
+            }
+        }
+    if (!on)
+        add_silence_reason(why, size, "no string on");
+    else if (!sound)
+        add_silence_reason(why, size, "no sound on the strings that are on");
+    else if (!level || g.generalLevel == 0.0f)
+        add_silence_reason(why, size, "level 0");
+}
 
 // The messages every drone adapter forwards to its generator, a DroneGenerator; the
 // adapter adds its own. Messages come from several threads: the generator is held for

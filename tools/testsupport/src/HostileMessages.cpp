@@ -280,6 +280,17 @@ Argument droneString(const std::string& object, const std::string& selector)
                            })};
 }
 
+Argument tuningArgument(const std::string& object, const std::string& selector)
+{
+    return {'l', host::long_atom(0),
+            refusesOutside(-32768, 32767,
+                           [=](long v)
+                           {
+                               return format("%s: %s: tuning %ld is outside -32768 to 32767",
+                                             object.c_str(), selector.c_str(), v);
+                           })};
+}
+
 Argument levelArgument(const std::string& object, const std::string& selector, double good)
 {
     return {'f', host::float_atom(good),
@@ -326,9 +337,9 @@ std::vector<Message> droneMessages(const std::string& object, const std::string&
         {"state", {whole(0)}},
     };
     for (const char* own : {"nsfs", "ncfs", "ntfs"})
-        table.push_back({own, {droneString(object, own), whole(0)}});
+        table.push_back({own, {droneString(object, own), tuningArgument(object, own)}});
     for (const char* tuning : {"nsfg", "ncfg", "ntfg", "nsfgt", "ncfgt", "ntfgt"})
-        table.push_back({tuning, {whole(0)}});
+        table.push_back({tuning, {tuningArgument(object, tuning)}});
     return table;
 }
 

@@ -108,6 +108,17 @@ void hwn_clearpeaks(t_hwn* x)
 
 void hwn_state(t_hwn*, long) {}
 
+// Why the panner plays nothing, for the host that asks.
+void hwn_whysilent(t_hwn* x, char* why, long size)
+{
+    if (!engine(x))
+        return;
+    if (engine(x)->blank)
+        add_silence_reason(why, size, "blank");
+    if (engine(x)->inputCount == 0)
+        add_silence_reason(why, size, "input count (inlet 2) not 1 or 2");
+}
+
 // ---- dsp, perform ----
 
 t_int* hwn_perform(t_int* w)
@@ -167,6 +178,7 @@ int hwn_setup()
 {
     setup(&hwn_class, hwn_new, hwn_free, static_cast<long>(sizeof(t_hwn)), nullptr, A_NOTHING);
     addmess(hwn_dsp, "dsp", A_CANT, A_NOTHING);
+    addmess(hwn_whysilent, "whysilent", A_CANT, A_NOTHING);
     addmess(hwn_b, "b", A_LONG, A_NOTHING);
     addmess(hwn_ins, "ins", A_LONG, A_NOTHING);
     addmess(hwn_opt, "opt", A_LONG, A_NOTHING);

@@ -125,6 +125,30 @@ void vdm_clearpeaks(t_vdm* x)
 
 void vdm_state(t_vdm*) {}
 
+// Why the mixer plays nothing, for the host that asks.
+void vdm_whysilent(t_vdm* x, char* why, long size)
+{
+    if (x->engine == nullptr)
+        return;
+    const MixerSettings s = x->engine->settings();
+    const int m = MixerEngine::kMaster;
+    if (!s.on[m])
+        add_silence_reason(why, size, "master off");
+    if (!(s.faders[m] > 0.0f))
+        add_silence_reason(why, size, "master fader 0");
+    bool on = false, heard = false;
+    for (int t = 0; t < MixerEngine::kTracks; ++t)
+        if (s.on[t])
+        {
+            on = true;
+            heard = heard || s.gains[t] > 0.0f;
+        }
+    if (!on)
+        add_silence_reason(why, size, "no track on");
+    else if (!heard && s.faders[m] > 0.0f)
+        add_silence_reason(why, size, "fader 0 on every track that is on");
+}
+
 // ---- meters (scheduler thread) ----
 
 void vdm_meters(t_vdm* x, t_symbol*, long, t_atom*)
@@ -190,6 +214,7 @@ int vdm_setup()
 {
     setup(&vdm_class, vdm_new, vdm_free, static_cast<long>(sizeof(t_vdm)), nullptr, A_NOTHING);
     addmess(vdm_dsp, "dsp", A_CANT, A_NOTHING);
+    addmess(vdm_whysilent, "whysilent", A_CANT, A_NOTHING);
     addmess(vdm_fader, "fader", A_LONG, A_FLOAT, A_NOTHING);
     addmess(vdm_spat, "spat", A_LONG, A_LONG, A_NOTHING);
     addmess(vdm_on, "on", A_LONG, A_LONG, A_NOTHING);

@@ -118,6 +118,13 @@ void zb_restart(t_zb* x)
         x->engine->restart();
 }
 
+// Why the metronome plays nothing, for the host that asks.
+void zb_whysilent(t_zb* x, char* why, long size)
+{
+    if (x->engine && !x->engine->state.on)
+        add_silence_reason(why, size, "stopped");
+}
+
 // ---- dsp, perform ----
 
 t_int* zb_perform(t_int* w)
@@ -156,6 +163,7 @@ int zb_setup()
 {
     setup(&zb_class, zb_new, zb_free, static_cast<long>(sizeof(t_zb)), nullptr, A_NOTHING);
     addmess(zb_dsp, "dsp", A_CANT, A_NOTHING);
+    addmess(zb_whysilent, "whysilent", A_CANT, A_NOTHING);
     addmess(zb_beatOn, "beatOn", A_LONG, A_LONG, A_NOTHING);
     addmess(zb_tempo, "tempo", A_LONG, A_NOTHING);
     addmess(zb_beats, "beats", A_LONG, A_NOTHING);

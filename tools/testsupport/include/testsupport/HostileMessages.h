@@ -61,6 +61,9 @@ Refusal refusesMissingSound();
 // above 1000".
 Argument levelArgument(const std::string& object, const std::string& selector, double good);
 Argument gainArgument(const std::string& object, const std::string& selector, double good);
+// A tuning component, -32768 to 32767: "OBJECT: SELECTOR: tuning V is outside -32768
+// to 32767" for any other.
+Argument tuningArgument(const std::string& object, const std::string& selector);
 // A drone's string number, 0 to 4: "OBJECT: SELECTOR: no string K" for any other.
 Argument droneString(const std::string& object, const std::string& selector);
 // The messages both drones take: sounds, switches, levels, tuning, quality, bypass.
