@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -126,8 +127,21 @@ Scheduler& scheduler()
     return *s;
 }
 
-// Made when the host loads, so that no first call makes it on the audio thread.
-const bool scheduler_made = (scheduler(), true);
+// Made when the host loads, so that no first call makes it on the audio thread. A load
+// without the memory for it leaves it to the first call, whose caller can say so: a
+// library's set-up has no one to tell.
+const bool scheduler_made = []
+{
+    try
+    {
+        scheduler();
+        return true;
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
+}();
 
 } // namespace
 

@@ -601,8 +601,13 @@ TEST_F(Runner, MemoryThatRunsOutEndsTheRunWithOneLine)
     };
     EXPECT_EQ(run_within(100000, patch + " --bundles " + HOST_TEST_BUNDLES + " -t 0.01"), 1);
     EXPECT_EQ(slurp(dir + "/err"), "hostrun: not enough memory to go on\n");
+    // Just above what loading the runner and starting the C++ runtime take, the runner's
+    // own set-up runs out first: from the first limit that ends politely on, every one
+    // either ends politely or runs. Below it the system cannot start the process at all,
+    // in the ways the loader and the runtime have (status 127, or an abort within a few
+    // pages of the limit), which no program's code sees.
     int polite = 0;
-    for (int kilobytes = 8000; kilobytes <= 16000; kilobytes += 500)
+    for (int kilobytes = 6000; kilobytes <= 20000; kilobytes += 16)
     {
         const int status = run_within(kilobytes, "--help");
         if (status == 1)
@@ -610,8 +615,12 @@ TEST_F(Runner, MemoryThatRunsOutEndsTheRunWithOneLine)
             ++polite;
             EXPECT_EQ(slurp(dir + "/err"), "hostrun: not enough memory to go on\n");
         }
-        else
-            EXPECT_TRUE(status == 0 || status == 127) << kilobytes << " kB: " << status;
+        else if (polite > 0)
+        {
+            EXPECT_EQ(status, 0) << kilobytes << " kB";
+        }
+        if (status == 0)
+            break;
     }
     EXPECT_GT(polite, 0);
 }
