@@ -32,6 +32,7 @@ struct Dsp
     std::vector<std::vector<float>> dac;
     bool reported_bad_return = false;
     std::vector<host::IdleSignalObject> idle;
+    bool sourced = false; // some object's inlets have been fed from another's outlets
 };
 
 Dsp& dsp()
@@ -155,6 +156,7 @@ void connect_sources(t_object* x)
         for (const Connection& c : outs[k]->connections)
             if (is_signal_connection(c) && in_graph(c.to))
             {
+                dsp().sourced = true;
                 t_host_data* to = data(c.to);
                 to->sources.push_back(
                     t_host_data::Source{d->out_vectors[k].data(),
@@ -344,7 +346,9 @@ void dsp_forget(t_object* x)
         std::remove_if(d.chain.begin(), d.chain.end(), [x](const Step& s) { return s.x == x; }),
         d.chain.end());
     t_host_data* gone = data(x);
-    if (gone == nullptr)
+    // Without a chain ever built no inlet is fed from an outlet: freeing then costs
+    // no time in the number of objects alive.
+    if (gone == nullptr || !d.sourced)
         return;
     for (t_object* other : live_objects())
     {

@@ -122,6 +122,7 @@ struct ConsoleHush
 
 // The objects alive, in creation order.
 std::vector<t_object*> live_objects();
+bool is_live(t_object* x);
 void register_object(t_object* x);
 void forget_object(t_object* x);
 long serial_of(void* x);
@@ -155,6 +156,7 @@ void register_builtin_boxes();
 
 // ---- patchers ----
 bool is_patcher(void* x);
+bool is_box(void* x);
 // The object a box stands for in a connection: the object behind it (the box itself
 // when it has none).
 t_object* behind(t_object* x);

@@ -97,12 +97,6 @@ t_object* instantiate(t_class* c, long argc, const t_atom* argv)
     return static_cast<t_object*>(c->newthunk(c->newfn, args.data()));
 }
 
-bool is_live(t_object* x)
-{
-    auto live = live_objects();
-    return x != nullptr && std::find(live.begin(), live.end(), x) != live.end();
-}
-
 // A new box of patcher for x (null: a box that stands for an object that could not be
 // made), placed after the patcher's other boxes.
 t_object* add_box(t_object* patcher, t_object* x, const std::string& text)
@@ -197,6 +191,11 @@ void register_builtin_patcher()
     class_addmethod(patcher_class, patcher_connect, "connect", A_GIMME, A_NOTHING);
     register_class("patcher", patcher_class);
     register_class("p", patcher_class);
+}
+
+bool is_box(void* x)
+{
+    return x != nullptr && static_cast<t_object*>(x)->o_class == box_class();
 }
 
 bool is_patcher(void* x)

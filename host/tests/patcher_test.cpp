@@ -217,6 +217,43 @@ TEST_F(Patcher, BoxesThatCannotBeMadeKeepTheirPlace)
                                            "    @size 3\n");
 }
 
+// An object that makes a helper of its own while its patcher is built, as the Pd
+// library makes one behind each outlet: the helper is no box, belongs to no patcher
+// and may be freed after the patcher that was being built (ASan sees any read).
+struct t_plain
+{
+    t_object ob;
+};
+t_class* helper_class = nullptr;
+t_class* maker_class = nullptr;
+t_object* helper = nullptr;
+
+t_plain* helper_new()
+{
+    return static_cast<t_plain*>(newobject(helper_class));
+}
+
+t_plain* maker_new()
+{
+    helper = static_cast<t_object*>(newobject(helper_class));
+    return static_cast<t_plain*>(newobject(maker_class));
+}
+
+TEST_F(Patcher, AHelperMadeWhileAPatcherIsBuiltOutlivesIt)
+{
+    helper_class = class_new("patchertest_helper", helper_new, nullptr,
+                             static_cast<long>(sizeof(t_plain)), nullptr, A_NOTHING);
+    maker_class = class_new("patchertest_maker", maker_new, nullptr,
+                            static_cast<long>(sizeof(t_plain)), nullptr, A_NOTHING);
+    class_register(gensym("box"), maker_class);
+    t_object* inner = host::new_object("patcher");
+    ASSERT_NE(newobject_sprintf(inner, "%s", "patchertest_maker"), nullptr);
+    ASSERT_NE(helper, nullptr);
+    host::free_object(inner);
+    host::free_object(helper);
+    EXPECT_TRUE(host::console_lines().empty());
+}
+
 // A toggle given a value while connected to itself, as a stored patch may build one,
 // and two message boxes that send to themselves and each other: each event ends
 // with one error instead of taking the host down, and the next event runs again.
