@@ -48,8 +48,7 @@ void objectsBench(Summary& summary)
     std::printf("\nmaking and freeing N objects, us an object, median\n");
     std::printf("%-10s %10s %10s\n", "N", "make", "free");
     for (int c = 0; c < 2; ++c)
-        std::printf("%-10ld %10.2f %10.2f\n", counts[c], median(per[c].make),
-                    median(per[c].free));
+        std::printf("%-10ld %10.2f %10.2f\n", counts[c], median(per[c].make), median(per[c].free));
     summary.atMost("an object of 200,000 made, against one of 25,000",
                    median(per[1].make) / median(per[0].make), 1.5, "x");
     summary.atMost("an object of 200,000 freed, against one of 25,000",

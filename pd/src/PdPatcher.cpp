@@ -30,6 +30,17 @@ extern "C" // m_imp.h declares its functions without C linkage for C++
 #include <m_imp.h>
 }
 
+// Pd's own signals, as clone~ makes them for the canvases it holds.
+extern "C"
+{
+#if PD_MAJOR_VERSION == 0 && PD_MINOR_VERSION < 54
+    t_signal* signal_newfromcontext(int borrowed);
+#else
+    t_signal* signal_newfromcontext(int borrowed, int nchans);
+#endif
+    void signal_makereusable(t_signal* sig);
+}
+
 namespace pdpatcher
 {
 
@@ -104,6 +115,17 @@ t_canvas* new_canvas(const char* name)
     SETSYMBOL(&a[4], gensym(name));
     SETFLOAT(&a[5], 0);
     return canvas_new(nullptr, nullptr, 6, a); // now the current canvas
+}
+
+// A signal of the current signal context: a vector of its own, or borrowed (one that
+// its graph points at another's vector).
+t_signal* new_signal(bool borrowed)
+{
+#if PD_MAJOR_VERSION == 0 && PD_MINOR_VERSION < 54
+    return signal_newfromcontext(borrowed ? 1 : 0);
+#else
+    return signal_newfromcontext(borrowed ? 1 : 0, 1);
+#endif
 }
 
 void make_port(Box* box, bool signal)
@@ -299,9 +321,28 @@ void open(Level* level)
     canvas_vis(level->canvas, 1);
 }
 
-void dsp(Level* level, t_signal** sp)
+void dsp(Level* level)
 {
-    mess1(&level->canvas->gl_pd, gensym("dsp"), sp);
+    // The canvas has no box in a patch to take its inlet~ and outlet~ objects' signals
+    // from or to, as a patch opened on its own has none: they get signals of their
+    // own, silence in and nowhere out, as Pd's clone~ gives its copies.
+    t_canvas* canvas = level->canvas;
+    const int in = obj_nsiginlets(&canvas->gl_obj);
+    const int out = obj_nsigoutlets(&canvas->gl_obj);
+    std::vector<t_signal*> io(static_cast<std::size_t>(in + out) + 1, nullptr);
+    for (int k = 0; k < in + out; ++k)
+    {
+        t_signal* s = new_signal(k >= in);
+        io[static_cast<std::size_t>(k)] = s;
+        if (k < in)
+        {
+            s->s_refcount = 1; // held, as by the box a subpatch's inlet reads from
+            dsp_add_zero(s->s_vec, s->s_n);
+        }
+    }
+    mess1(&canvas->gl_pd, gensym("dsp"), io.data());
+    for (int k = in; k < in + out; ++k)
+        signal_makereusable(io[static_cast<std::size_t>(k)]);
 }
 
 const bridge::PatchView& view()

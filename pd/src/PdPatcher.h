@@ -20,8 +20,9 @@ void finish(Level* level);
 void free_level(Level* level);
 // Opens its canvas.
 void open(Level* level);
-// Adds the canvas's signal objects to Pd's signal chain, as a subpatch's are.
-void dsp(Level* level, t_signal** sp);
+// Adds the canvas's signal objects to Pd's signal chain, as a subpatch's are, at the
+// place of the object that owns it.
+void dsp(Level* level);
 
 const bridge::PatchView& view();
 

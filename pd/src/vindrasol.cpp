@@ -197,8 +197,10 @@ void vobj_free(t_vobj* x)
 {
     if (x->state == nullptr)
         return;
-    bridge::destroy(x->state->host); // before the boxes it built, which the host names
+    // What it built goes first: the Pd boxes with their host objects, then the host's
+    // copy of the stored patch with the builder itself.
     pdpatcher::free_level(x->state->shown);
+    bridge::destroy(x->state->host);
     delete x->state;
     x->state = nullptr;
 }
@@ -270,7 +272,7 @@ void vobj_dsp(t_vobj* x, t_signal** sp)
 {
     State* st = x->state;
     if (st != nullptr && st->shown != nullptr)
-        pdpatcher::dsp(st->shown, sp);
+        pdpatcher::dsp(st->shown);
     if (st == nullptr || bridge::signal_inlets(st->host) < 0)
         return;
     int signal_out = 0;

@@ -222,22 +222,23 @@ class PdTolvexbox : public ::testing::TestWithParam<Stored>
 {
 };
 
-TEST_P(PdTolvexbox, BuildsTheStoredPatchAsPdBoxesThatSound)
+// The arguments of the demo store's object of that name, this build's keys in them;
+// empty when the plug-in carries no demo store.
+std::string demo_arguments(const std::string& name)
 {
-    const Stored stored = GetParam();
     const std::string demo = slurp(TOLVEXBOX_DEMO_PATCH);
-    if (demo.empty())
-        GTEST_SKIP() << "the plug-in carries no demo store";
-    const std::string prefix = std::string("object ") + stored.name + " tolvexbox ";
+    const std::string prefix = "object " + name + " tolvexbox ";
     const std::size_t at = demo.find(prefix);
-    ASSERT_NE(at, std::string::npos);
-    const std::string arguments =
-        demo.substr(at + prefix.size(), demo.find('\n', at) - at - prefix.size());
+    if (at == std::string::npos)
+        return "";
+    return demo.substr(at + prefix.size(), demo.find('\n', at) - at - prefix.size());
+}
 
-    testsupport::TempFolder folder;
-    const std::string dir = folder.path();
-    std::ofstream(dir + "/stored.patch") << prefix << arguments << "\n";
-    ASSERT_EQ(run(std::string(HOSTRUN) + " " + dir + "/stored.patch --print-patch -t 0.1 >" + dir +
+// The top level of the stored patch as hostrun builds it, in Pd's terms.
+std::unique_ptr<Level> built_by_hostrun(const std::string& arguments, const std::string& dir)
+{
+    std::ofstream(dir + "/stored.patch") << "object stored tolvexbox " << arguments << "\n";
+    EXPECT_EQ(run(std::string(HOSTRUN) + " " + dir + "/stored.patch --print-patch -t 0.1 >" + dir +
                   "/host.txt 2>&1"),
               0)
         << slurp(dir + "/host.txt");
@@ -245,7 +246,19 @@ TEST_P(PdTolvexbox, BuildsTheStoredPatchAsPdBoxesThatSound)
     // the print's first level lines, after the loading lines
     for (std::string line; std::getline(host_lines, line) && line != "patcher";)
         ;
-    const auto host = host_level(host_lines, 2, "tolvexbox ");
+    return host_level(host_lines, 2, "tolvexbox ");
+}
+
+TEST_P(PdTolvexbox, BuildsTheStoredPatchAsPdBoxesThatSound)
+{
+    const Stored stored = GetParam();
+    const std::string arguments = demo_arguments(stored.name);
+    if (arguments.empty())
+        GTEST_SKIP() << "the plug-in carries no demo store";
+
+    testsupport::TempFolder folder;
+    const std::string dir = folder.path();
+    const auto host = built_by_hostrun(arguments, dir);
     ASSERT_FALSE(host->boxes.empty()) << slurp(dir + "/host.txt");
 
     // In Pd: the canvas saved, then a throw~ added to it that takes the heard box's
@@ -297,5 +310,129 @@ INSTANTIATE_TEST_SUITE_P(DemoStore, PdTolvexbox,
                          ::testing::Values(Stored{"tampura", "vd~"}, Stored{"shruti", "pd shruti"}),
                          [](const ::testing::TestParamInfo<Stored>& info)
                          { return std::string(info.param.name); });
+
+// A patch that sends each step's messages (a message box's text), 30 ms of signal
+// processing apart, the first when it opens; the last should quit. Its box 0 is an
+// empty subpatch "sub" for the steps to fill.
+std::string steps_patch(const std::vector<std::string>& steps)
+{
+    std::ostringstream patch, links;
+    patch << "#N canvas 0 50 600 400 12;\n#N canvas 0 0 400 300 sub 0;\n"
+          << "#X restore 20 20 pd sub;\n#X obj 20 60 loadbang;\n";
+    int from = 1; // what starts the next step
+    for (std::size_t i = 0; i < steps.size(); ++i)
+    {
+        const int message = 2 + 2 * static_cast<int>(i), wait = message + 1;
+        patch << "#X msg 20 " << 90 + 30 * i << " " << steps[i] << ";\n#X obj 400 " << 90 + 30 * i
+              << " delay 30;\n";
+        links << "#X connect " << from << " 0 " << message << " 0;\n#X connect " << from << " 0 "
+              << wait << " 0;\n";
+        from = wait;
+    }
+    return patch.str() + links.str();
+}
+
+struct Going
+{
+    const char* name;
+    // Pd's one error line, or none.
+    const char* error;
+    // The steps, with ARGS for the demo tampura's arguments and NEWk for the index of
+    // the k-th box added to its canvas, after those its stored patch builds.
+    std::vector<std::string> steps;
+};
+
+void PrintTo(const Going& g, std::ostream* os)
+{
+    *os << g.name;
+}
+
+class PdTolvexboxGoes : public ::testing::TestWithParam<Going>
+{
+};
+
+std::vector<std::string> error_lines(const std::string& log)
+{
+    std::vector<std::string> found;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("error") != std::string::npos)
+            found.push_back(trim(line));
+    return found;
+}
+
+// However a tolvexbox goes, with signal processing on, the stored patch it built and
+// its canvas go with it and nothing reads freed memory (valgrind sees every read).
+TEST_P(PdTolvexboxGoes, WithWhatItBuiltAndReadsNoFreedMemory)
+{
+    const std::string arguments = demo_arguments("tampura");
+    if (arguments.empty())
+        GTEST_SKIP() << "the plug-in carries no demo store";
+    testsupport::TempFolder folder;
+    const std::string dir = folder.path();
+    const std::size_t built = built_by_hostrun(arguments, dir)->boxes.size();
+    std::vector<std::string> steps = GetParam().steps;
+    for (std::string& step : steps)
+    {
+        for (std::size_t at; (at = step.find("ARGS")) != std::string::npos;)
+            step.replace(at, 4, arguments);
+        for (std::size_t at; (at = step.find("NEW")) != std::string::npos;)
+            step.replace(at, 4,
+                         std::to_string(built + static_cast<std::size_t>(step[at + 3] - '0')));
+    }
+    std::ofstream(dir + "/goes.pd") << steps_patch(steps);
+    const int status = run("cd " + dir +
+                           " && timeout 300 valgrind -q --error-exitcode=99 " PD_PROGRAM
+                           " -nogui -noaudio -batch -stderr -path " VINDRASOL_PD_DIR
+                           " -lib vindrasol -open goes.pd >pd.txt 2>&1");
+    const std::string log = slurp(dir + "/pd.txt");
+    EXPECT_EQ(status, 0) << log;
+    EXPECT_EQ(log.find("=="), std::string::npos) << log; // valgrind's lines
+    const char* const error = GetParam().error;
+    EXPECT_EQ(error_lines(log),
+              *error ? std::vector<std::string>{error} : std::vector<std::string>{})
+        << log;
+}
+
+const char* const kDsp = "\\; pd dsp 1";
+const char* const kQuit = "\\; pd quit";
+
+INSTANTIATE_TEST_SUITE_P(
+    Freeing, PdTolvexboxGoes,
+    ::testing::Values(
+        // A subpatch holding an rk~ made before a tolvexbox, cleared four times.
+        // Its canvas has gone with it: a message to it finds no canvas.
+        Going{"cleared",
+              "error: pd-tolvexbox: no such object",
+              {kDsp, "\\; pd-sub obj 10 10 rk~ \\; pd-sub obj 10 40 tolvexbox ARGS",
+               "\\; pd-sub clear", "\\; pd-sub obj 10 10 rk~ \\; pd-sub obj 10 40 tolvexbox ARGS",
+               "\\; pd-sub clear", "\\; pd-sub obj 10 10 rk~ \\; pd-sub obj 10 40 tolvexbox ARGS",
+               "\\; pd-sub clear", "\\; pd-sub obj 10 10 rk~ \\; pd-sub obj 10 40 tolvexbox ARGS",
+               "\\; pd-sub clear \\; pd-tolvexbox vis 1", kQuit}},
+        // Its help patch opened and closed.
+        Going{"closed",
+              "",
+              {kDsp, "\\; pd open tolvexbox-help.pd " VINDRASOL_PD_DIR,
+               "\\; pd-tolvexbox-help.pd menuclose 1", kQuit}},
+        // Deleted, cut, undone, redone, duplicated, copied and pasted as in its window
+        // (open: Pd undoes only there); each step makes or frees a tolvexbox.
+        Going{"edited",
+              "",
+              {kDsp, "\\; pd-sub obj 10 40 tolvexbox ARGS \\; pd-sub vis 1 \\; pd-sub editmode 1",
+               "\\; pd-sub selectall \\; pd-sub key 1 8 0", "\\; pd-sub undo", "\\; pd-sub cut",
+               "\\; pd-sub undo", "\\; pd-sub redo", "\\; pd-sub undo", "\\; pd-sub duplicate",
+               "\\; pd-sub copy \\; pd-sub paste", "\\; pd-sub undo", "\\; pd-sub undo",
+               "\\; pd-sub clear", kQuit}},
+        // Signal inlets and outlets placed on its canvas, which has no box to take
+        // their signals from or to, then a block~ of another size there.
+        Going{"ported",
+              "",
+              {kDsp, "\\; pd-sub obj 10 40 tolvexbox ARGS",
+               "\\; pd-tolvexbox obj 300 10 inlet~ \\; pd-tolvexbox obj 300 40 *~ 0 \\; "
+               "pd-tolvexbox obj 400 10 osc~ 440 \\; pd-tolvexbox obj 400 40 outlet~ \\; "
+               "pd-tolvexbox obj 500 10 outlet~",
+               "\\; pd-tolvexbox connect NEW0 0 NEW1 0 \\; pd-tolvexbox connect NEW2 0 NEW3 0",
+               "\\; pd-tolvexbox obj 500 40 block~ 256", "\\; pd-sub clear", kQuit}}),
+    [](const ::testing::TestParamInfo<Going>& info) { return std::string(info.param.name); });
 
 } // namespace
