@@ -171,6 +171,7 @@ bool connect_objects(t_object* from, int outlet, t_object* to, int inlet, long h
 // The other host's box of a box made in a shown patcher, or null; gives it a value.
 void* shown_box(void* box);
 bool shown_value(void* shown, const std::vector<t_atom>& value);
+void shown_place(void* shown, double x, double y);
 // Sends atoms as a message box does: a leading symbol is the selector, a single
 // number an int or a float, anything else a list.
 void send_atoms(void* outlet, long argc, t_atom* argv);

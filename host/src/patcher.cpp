@@ -222,6 +222,12 @@ bool shown_value(void* shown, const std::vector<t_atom>& value)
     return view.set_value != nullptr && view.set_value(shown, value);
 }
 
+void shown_place(void* shown, double x, double y)
+{
+    if (view.place != nullptr)
+        view.place(shown, x, y);
+}
+
 bool connect_objects(t_object* from, int outlet, t_object* to, int inlet, long hidden)
 {
     std::lock_guard<std::recursive_mutex> lock(table_mutex());

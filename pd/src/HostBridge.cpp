@@ -334,13 +334,18 @@ bool view_set_value(void* box, const std::vector<t_atom>& value)
     return pd_view.set_value(box, static_cast<int>(values.size()), values.data());
 }
 
+void view_place(void* box, double x, double y)
+{
+    pd_view.place(box, x, y);
+}
+
 } // namespace
 
 void show_patches(const PatchView& view)
 {
     pd_view = view;
-    host::set_patcher_view(
-        host::PatcherView{view_make_box, view_subpatcher, view_connect, view_set_value});
+    host::set_patcher_view(host::PatcherView{view_make_box, view_subpatcher, view_connect,
+                                             view_set_value, view_place});
 }
 
 Object* create_shown(const std::string& class_name, const std::vector<Value>& args, void* pd_object,

@@ -71,6 +71,7 @@ struct PatchView
     void* (*subpatcher)(void* box);
     bool (*connect)(void* level, void* from, int outlet, void* to, int inlet);
     bool (*set_value)(void* box, int argc, const Value* argv);
+    void (*place)(void* box, double x, double y); // where the stored patch puts it
 };
 void show_patches(const PatchView& view);
 

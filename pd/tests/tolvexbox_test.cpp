@@ -30,12 +30,21 @@ int run(const std::string& command)
 }
 
 // One level of a patch: its boxes' texts, in Pd's terms, and its connections by the
-// texts of the boxes they join (the two hosts may make boxes in another order).
+// texts of the boxes they join (the two hosts may make boxes in another order); each
+// box's place (in hostrun's, the place its patching_rect attribute gives, if any) and
+// the connections by the boxes' numbers.
 struct Level
 {
+    struct Place
+    {
+        bool given = false;
+        int x = 0, y = 0;
+    };
     std::vector<std::string> boxes;
     std::vector<std::unique_ptr<Level>> subs; // per box, the subpatch or null
+    std::vector<Place> places;
     std::vector<std::string> connections;
+    std::vector<std::pair<int, int>> joined; // from, to
 };
 
 std::string trim(const std::string& s)
@@ -43,6 +52,16 @@ std::string trim(const std::string& s)
     const std::size_t a = s.find_first_not_of(' ');
     const std::size_t b = s.find_last_not_of(' ');
     return a == std::string::npos ? "" : s.substr(a, b - a + 1);
+}
+
+std::vector<std::string> error_lines(const std::string& log)
+{
+    std::vector<std::string> found;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("error") != std::string::npos)
+            found.push_back(trim(line));
+    return found;
 }
 
 // What Pd makes of a host box: the boxes stored patches use.
@@ -99,7 +118,15 @@ std::unique_ptr<Level> host_level(std::istringstream& lines, std::size_t indent,
                 index.push_back(static_cast<int>(level->boxes.size()));
                 level->boxes.push_back(in_pd(text));
                 level->subs.emplace_back();
+                level->places.emplace_back();
             }
+        }
+        else if (depth == indent + 2 && body.rfind("@patching_rect ", 0) == 0 && !index.empty() &&
+                 index.back() >= 0)
+        {
+            Level::Place& p = level->places.back();
+            std::istringstream(body.substr(15)) >> p.x >> p.y;
+            p.given = true;
         }
         else if (depth == indent && body.rfind("connect ", 0) == 0)
         {
@@ -131,10 +158,11 @@ std::unique_ptr<Level> pd_level(std::istringstream& lines)
         std::istringstream w(line);
         std::string kind, what;
         w >> kind >> what;
+        Level::Place place;
         auto text_after_place = [&]
         {
-            int x, y;
-            w >> x >> y;
+            w >> place.x >> place.y;
+            place.given = true;
             std::string rest;
             std::getline(w, rest);
             return trim(rest);
@@ -146,10 +174,13 @@ std::unique_ptr<Level> pd_level(std::istringstream& lines)
             // the sub's own "#X restore" line ended it and named its box
             level->boxes.push_back(level->subs.back()->boxes.back());
             level->subs.back()->boxes.pop_back();
+            level->places.push_back(level->subs.back()->places.back());
+            level->subs.back()->places.pop_back();
         }
         else if (kind == "#X" && what == "restore")
         {
             level->boxes.push_back(text_after_place());
+            level->places.push_back(place);
             break;
         }
         else if (kind == "#X" && (what == "obj" || what == "msg"))
@@ -163,6 +194,7 @@ std::unique_ptr<Level> pd_level(std::istringstream& lines)
                 text = (text[0] == 'i' ? "inlet or inlet~" : "outlet or outlet~");
             level->boxes.push_back(text);
             level->subs.emplace_back();
+            level->places.push_back(place);
         }
         else if (kind == "#X" && what == "connect")
         {
@@ -172,11 +204,16 @@ std::unique_ptr<Level> pd_level(std::istringstream& lines)
         }
     }
     for (const auto& c : cords)
+    {
         level->connections.push_back(joined(*level, c[0], c[1], c[2], c[3]));
+        level->joined.emplace_back(c[0], c[2]);
+    }
     std::sort(level->connections.begin(), level->connections.end());
     return level;
 }
 
+// The same boxes and connections; a box the stored patch places stands there, and
+// every box that is not placed stands below the boxes that feed it.
 void expect_same(const Level& host, const Level& pd, const std::string& where)
 {
     SCOPED_TRACE(where);
@@ -185,6 +222,28 @@ void expect_same(const Level& host, const Level& pd, const std::string& where)
     std::sort(b.begin(), b.end());
     EXPECT_EQ(a, b);
     EXPECT_EQ(host.connections, pd.connections);
+    auto pd_place = [&](std::size_t i)
+    {
+        const auto at = std::find(pd.boxes.begin(), pd.boxes.end(), host.boxes[i]);
+        return at == pd.boxes.end() ? Level::Place{} : pd.places[at - pd.boxes.begin()];
+    };
+    bool any_placed = false;
+    for (std::size_t i = 0; i < host.boxes.size(); ++i)
+        if (host.places[i].given)
+        {
+            any_placed = true;
+            EXPECT_EQ(pd_place(i).x, host.places[i].x) << host.boxes[i];
+            EXPECT_EQ(pd_place(i).y, host.places[i].y) << host.boxes[i];
+        }
+    for (const auto& [from, to] : pd.joined)
+    {
+        if (any_placed)
+            break;
+        EXPECT_LT(pd.places[static_cast<std::size_t>(from)].y,
+                  pd.places[static_cast<std::size_t>(to)].y)
+            << pd.boxes[static_cast<std::size_t>(from)] << " -> "
+            << pd.boxes[static_cast<std::size_t>(to)];
+    }
     for (std::size_t i = 0; i < host.boxes.size(); ++i)
     {
         if (!host.subs[i])
@@ -269,15 +328,15 @@ TEST_P(PdTolvexbox, BuildsTheStoredPatchAsPdBoxesThatSound)
     patch << "#N canvas 0 0 400 300 12;\n"
           << "#X obj 10 10 tolvexbox " << arguments << ";\n"
           << "#X obj 10 40 loadbang;\n"
-          << "#X msg 10 70 \\; pd-tolvexbox savetofile saved.pd " << dir
-          << " \\; pd-tolvexbox obj 400 20 throw~ stored \\; pd dsp 1;\n"
+          << "#X msg 10 70 \\; pd-tolvexbox-1 savetofile saved.pd " << dir
+          << " \\; pd-tolvexbox-1 obj 400 20 throw~ stored \\; pd dsp 1;\n"
           << "#X obj 10 100 catch~ stored;\n"
           << pdtest::capture_box(1, 2 * 44100, 10, 130) << "#X msg 10 160 "
           << pdtest::capture_start() << ";\n"
           << "#X obj 10 190 delay 2000;\n"
           << "#X msg 10 220 " << pdtest::capture_write_and_quit(dir + "/heard.wav", 1) << ";\n"
           << "#X obj 10 250 t b b b b;\n"
-          << "#X msg 200 100 \\; pd-tolvexbox connect INDEX 0 " << host->boxes.size() << " 0;\n"
+          << "#X msg 200 100 \\; pd-tolvexbox-1 connect INDEX 0 " << host->boxes.size() << " 0;\n"
           << "#X connect 1 0 8 0;\n#X connect 8 3 2 0;\n#X connect 8 2 9 0;\n"
           << "#X connect 8 1 5 0;\n#X connect 8 0 6 0;\n#X connect 3 0 4 0;\n"
           << "#X connect 6 0 7 0;\n";
@@ -310,6 +369,36 @@ INSTANTIATE_TEST_SUITE_P(DemoStore, PdTolvexbox,
                          ::testing::Values(Stored{"tampura", "vd~"}, Stored{"shruti", "pd shruti"}),
                          [](const ::testing::TestParamInfo<Stored>& info)
                          { return std::string(info.param.name); });
+
+// Each tolvexbox that builds has a canvas of its own, named by a number in the order
+// they were made; one that builds nothing takes none.
+TEST(PdTolvexboxCanvas, EachBuiltPatchHasACanvasOfItsOwnName)
+{
+    const std::string tampura = demo_arguments("tampura"), shruti = demo_arguments("shruti");
+    if (tampura.empty())
+        GTEST_SKIP() << "the plug-in carries no demo store";
+    testsupport::TempFolder folder;
+    const std::string dir = folder.path();
+    std::ofstream(dir + "/two.pd")
+        << "#N canvas 0 0 400 300 12;\n#X obj 10 10 tolvexbox " << tampura
+        << ";\n#X obj 10 40 tolvexbox;\n#X obj 10 70 tolvexbox " << shruti
+        << ";\n#X obj 10 100 loadbang;\n#X msg 10 130 \\; pd-tolvexbox-1 savetofile 1.pd " << dir
+        << " \\; pd-tolvexbox-2 savetofile 2.pd " << dir
+        << " \\; pd-tolvexbox-3 vis 1 \\; pd quit;\n#X connect 3 0 4 0;\n";
+    ASSERT_EQ(run("cd " + dir +
+                  " && timeout 60 " PD_PROGRAM
+                  " -nogui -noaudio -batch -stderr -path " VINDRASOL_PD_DIR
+                  " -lib vindrasol -open two.pd >pd.txt 2>&1"),
+              0)
+        << slurp(dir + "/pd.txt");
+    const std::string first = slurp(dir + "/1.pd"), second = slurp(dir + "/2.pd");
+    EXPECT_NE(first.find(" vd~;"), std::string::npos) << first;
+    EXPECT_EQ(first.find("pd shruti"), std::string::npos) << first;
+    EXPECT_NE(second.find("pd shruti"), std::string::npos) << second;
+    EXPECT_EQ(second.find(" vd~;"), std::string::npos) << second;
+    EXPECT_EQ(error_lines(slurp(dir + "/pd.txt")),
+              std::vector<std::string>{"error: pd-tolvexbox-3: no such object"});
+}
 
 // A patch that sends each step's messages (a message box's text), 30 ms of signal
 // processing apart, the first when it opens; the last should quit. Its box 0 is an
@@ -350,16 +439,6 @@ void PrintTo(const Going& g, std::ostream* os)
 class PdTolvexboxGoes : public ::testing::TestWithParam<Going>
 {
 };
-
-std::vector<std::string> error_lines(const std::string& log)
-{
-    std::vector<std::string> found;
-    std::istringstream lines(log);
-    for (std::string line; std::getline(lines, line);)
-        if (line.find("error") != std::string::npos)
-            found.push_back(trim(line));
-    return found;
-}
 
 // However a tolvexbox goes, with signal processing on, the stored patch it built and
 // its canvas go with it and nothing reads freed memory (valgrind sees every read).
@@ -403,12 +482,12 @@ INSTANTIATE_TEST_SUITE_P(
         // A subpatch holding an rk~ made before a tolvexbox, cleared four times.
         // Its canvas has gone with it: a message to it finds no canvas.
         Going{"cleared",
-              "error: pd-tolvexbox: no such object",
+              "error: pd-tolvexbox-4: no such object",
               {kDsp, "\\; pd-sub obj 10 10 rk~ \\; pd-sub obj 10 40 tolvexbox ARGS",
                "\\; pd-sub clear", "\\; pd-sub obj 10 10 rk~ \\; pd-sub obj 10 40 tolvexbox ARGS",
                "\\; pd-sub clear", "\\; pd-sub obj 10 10 rk~ \\; pd-sub obj 10 40 tolvexbox ARGS",
                "\\; pd-sub clear", "\\; pd-sub obj 10 10 rk~ \\; pd-sub obj 10 40 tolvexbox ARGS",
-               "\\; pd-sub clear \\; pd-tolvexbox vis 1", kQuit}},
+               "\\; pd-sub clear \\; pd-tolvexbox-4 vis 1", kQuit}},
         // Its help patch opened and closed.
         Going{"closed",
               "",
@@ -428,11 +507,11 @@ INSTANTIATE_TEST_SUITE_P(
         Going{"ported",
               "",
               {kDsp, "\\; pd-sub obj 10 40 tolvexbox ARGS",
-               "\\; pd-tolvexbox obj 300 10 inlet~ \\; pd-tolvexbox obj 300 40 *~ 0 \\; "
-               "pd-tolvexbox obj 400 10 osc~ 440 \\; pd-tolvexbox obj 400 40 outlet~ \\; "
-               "pd-tolvexbox obj 500 10 outlet~",
-               "\\; pd-tolvexbox connect NEW0 0 NEW1 0 \\; pd-tolvexbox connect NEW2 0 NEW3 0",
-               "\\; pd-tolvexbox obj 500 40 block~ 256", "\\; pd-sub clear", kQuit}}),
+               "\\; pd-tolvexbox-1 obj 300 10 inlet~ \\; pd-tolvexbox-1 obj 300 40 *~ 0 \\; "
+               "pd-tolvexbox-1 obj 400 10 osc~ 440 \\; pd-tolvexbox-1 obj 400 40 outlet~ \\; "
+               "pd-tolvexbox-1 obj 500 10 outlet~",
+               "\\; pd-tolvexbox-1 connect NEW0 0 NEW1 0 \\; pd-tolvexbox-1 connect NEW2 0 NEW3 0",
+               "\\; pd-tolvexbox-1 obj 500 40 block~ 256", "\\; pd-sub clear", kQuit}}),
     [](const ::testing::TestParamInfo<Going>& info) { return std::string(info.param.name); });
 
 } // namespace
