@@ -242,7 +242,8 @@ bool call_dsp(t_object* x, std::vector<short> counts, bool trial)
 {
     static t_symbol* const s_dsp = gensym("dsp");
     Dsp& d = dsp();
-    const std::size_t before = d.chain.size();
+    std::vector<Step>& chain = d.collecting ? *d.collecting : d.chain;
+    const std::size_t before = chain.size();
     host_detail::Arg args[2] = {};
     args[0].p = data(x)->signal_list.data();
     args[1].p = counts.data();
@@ -252,9 +253,9 @@ bool call_dsp(t_object* x, std::vector<short> counts, bool trial)
         call_raw(x, s_dsp, args);
         d.adding = nullptr;
     }
-    const bool added = d.chain.size() != before;
+    const bool added = chain.size() != before;
     if (trial)
-        d.chain.erase(d.chain.begin() + static_cast<std::ptrdiff_t>(before), d.chain.end());
+        chain.erase(chain.begin() + static_cast<std::ptrdiff_t>(before), chain.end());
     return added;
 }
 
@@ -522,15 +523,12 @@ bool dsp_prepare(t_object* x, double sample_rate, long n, const std::vector<shor
         return true;
     std::vector<short> all(h->signal_list.size(), 0);
     std::copy(counts.begin(), counts.begin() + std::min(counts.size(), all.size()), all.begin());
-    host_detail::Arg args[2] = {};
-    args[0].p = h->signal_list.data();
-    args[1].p = all.data();
     std::vector<Step> steps;
-    d.adding = x;
     d.collecting = &steps;
-    call_raw(x, s_dsp, args);
+    h->prepared_idle.clear();
+    if (!call_dsp(x, all, false))
+        note_if_idle(x, all, h->prepared_idle);
     d.collecting = nullptr;
-    d.adding = nullptr;
     for (Step& step : steps)
         h->own_steps.push_back(std::move(step.words));
     return true;
@@ -594,6 +592,13 @@ std::vector<IdleSignalObject> idle_signal_objects()
     Dsp& d = dsp();
     std::lock_guard<std::recursive_mutex> lock(d.mutex);
     return d.idle;
+}
+
+std::vector<IdleSignalObject> prepared_idle(t_object* x)
+{
+    std::lock_guard<std::recursive_mutex> lock(dsp().mutex);
+    t_host_data* d = data(x);
+    return d != nullptr ? d->prepared_idle : std::vector<IdleSignalObject>();
 }
 
 int dac_channels()

@@ -44,6 +44,7 @@ struct Outlet
 {
     t_object* owner;
     bool signal;
+    bool status = false; // carries a status, not sound
     std::vector<Connection> connections;
     int probes = 0;
     std::vector<host::OutletMessage> log;
@@ -85,8 +86,10 @@ struct t_host_data
         float* to;
     };
     std::vector<Source> sources;
-    // What dsp_prepare collected: each routine followed by its words.
+    // What dsp_prepare collected: each routine followed by its words; and, when that
+    // was none for want of a connection, what it lacks.
     std::vector<std::vector<t_int>> own_steps;
+    std::vector<host::IdleSignalObject> prepared_idle;
 };
 
 namespace host_internal
