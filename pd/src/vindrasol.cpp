@@ -24,7 +24,9 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <string>
 #include <vector>
@@ -59,6 +61,7 @@ struct State
     std::vector<float*> host_out;
     int n = 0;
     pdpatcher::Level* shown = nullptr; // the canvas of the patch it builds, if any
+    bool warned = false;               // its last dsp set-up gave it something to say
 };
 
 struct t_vobj
@@ -73,9 +76,12 @@ struct ClassRecord
     std::string name;
     t_class* pd;
     bool signal_in = false; // the left inlet is a signal inlet
+    // Per message that takes a name last: that argument's number.
+    std::map<t_symbol*, int> name_arguments;
 };
 
-std::map<t_symbol*, ClassRecord> records;
+// By the names a box may give: NAME and vindrasol/NAME.
+std::map<t_symbol*, ClassRecord*> records;
 t_clock* pump = nullptr;
 double start_time = 0.0;
 
@@ -143,7 +149,7 @@ void* vobj_new(t_symbol* s, int argc, t_atom* argv)
     auto it = records.find(s);
     if (it == records.end())
         return nullptr;
-    ClassRecord& r = it->second;
+    ClassRecord& r = *it->second;
     auto* x = reinterpret_cast<t_vobj*>(pd_new(r.pd));
     // tolvexbox builds its stored patch when it is made, as Pd boxes on its own canvas.
     pdpatcher::Level* shown = r.name == "tolvexbox" ? pdpatcher::new_level("tolvexbox") : nullptr;
@@ -236,12 +242,69 @@ void vobj_list(t_vobj* x, t_symbol*, int argc, t_atom* argv)
     deliver(x, "list", values_of(argc, argv));
 }
 
+// A name may hold blanks, which part the atoms of a Pd message: a message that takes
+// a name last takes its atoms from there on, joined by single blanks.
 void vobj_anything(t_vobj* x, t_symbol* s, int argc, t_atom* argv)
 {
-    deliver(x, s->s_name, values_of(argc, argv));
+    std::vector<bridge::Value> values = values_of(argc, argv);
+    const ClassRecord* r = records.at(pd_class(&x->obj.ob_pd)->c_name);
+    auto name = r->name_arguments.find(s);
+    if (name != r->name_arguments.end() && argc > name->second + 1)
+    {
+        std::string text;
+        for (int i = name->second; i < argc; ++i)
+        {
+            char word[MAXPDSTRING];
+            if (argv[i].a_type == A_SYMBOL)
+                std::snprintf(word, sizeof word, "%s", argv[i].a_w.w_symbol->s_name);
+            else
+                atom_string(&argv[i], word, sizeof word);
+            text += (i > name->second ? " " : "") + std::string(word);
+        }
+        values.resize(static_cast<std::size_t>(name->second));
+        values.push_back(
+            bridge::Value{bridge::Value::Symbol, 0, 0.0, gensym(text.c_str())->s_name});
+    }
+    deliver(x, s->s_name, values);
 }
 
 // ---- signals ----
+
+// The Pd outlet k of x reaches a dac~.
+bool reaches_dac(t_vobj* x, int k)
+{
+    static t_symbol* const s_dac = gensym("dac~");
+    t_outlet* out = nullptr;
+    for (t_outconnect* c = obj_starttraverseoutlet(&x->obj, &out, k); c != nullptr;)
+    {
+        t_object* to = nullptr;
+        t_inlet* in = nullptr;
+        int which = 0;
+        c = obj_nexttraverseoutlet(c, &to, &in, &which);
+        if (to != nullptr && pd_class(&to->ob_pd)->c_name == s_dac)
+            return true;
+    }
+    return false;
+}
+
+// As hostrun does when signal processing starts, it says that it plays nothing for
+// want of a connection, or that its status outlet reaches a dac~: at every start,
+// and, as signals run, when an edit first gives it cause to.
+void say_at_dsp(t_vobj* x, State* st)
+{
+    std::vector<std::string> lines;
+    if (std::string idle = bridge::idle_text(st->host); !idle.empty())
+        lines.push_back(idle);
+    const std::vector<bool> status = bridge::outlets_status(st->host);
+    for (std::size_t k = 0; k < status.size(); ++k)
+        if (status[k] && reaches_dac(x, static_cast<int>(k)))
+            lines.push_back(bridge::status_text(static_cast<int>(k)));
+    const bool starting = canvas_dspstate == 0;
+    if (!lines.empty() && (starting || !st->warned))
+        for (const std::string& line : lines)
+            pd_error(x, "%s: %s", class_getname(pd_class(&x->obj.ob_pd)), line.c_str());
+    st->warned = !lines.empty();
+}
 
 t_int* vobj_perform(t_int* w)
 {
@@ -300,6 +363,7 @@ void vobj_dsp(t_vobj* x, t_signal** sp)
     st->n = sp[0]->s_n;
     if (!bridge::dsp_prepare(st->host, sp[0]->s_sr, st->n, counts))
         return;
+    say_at_dsp(x, st);
     st->pd_in.clear();
     st->pd_out.clear();
     st->host_in.clear();
@@ -319,8 +383,24 @@ void vobj_dsp(t_vobj* x, t_signal** sp)
 
 // ---- classes ----
 
+// Pd's own names for the object maker's method fn: "delread4~" for Pd's vd~.
+std::string pd_names_of(t_gotfn fn, t_symbol* besides)
+{
+    std::string names;
+    const t_class* maker = pd_objectmaker;
+    for (int i = 0; i < maker->c_nmethod; ++i)
+        if (maker->c_methods[i].me_fun == fn && maker->c_methods[i].me_name != besides)
+            names +=
+                std::string(names.empty() ? "" : " and ") + maker->c_methods[i].me_name->s_name;
+    return names;
+}
+
 void add_class(const std::string& name)
 {
+    // Pd keeps a class it already has under another name; say so, once, and which
+    // names still make Pd's.
+    t_symbol* sym = gensym(name.c_str());
+    const t_gotfn pd_own = zgetfn(&pd_objectmaker, sym);
     t_class* c = class_new(
         gensym(name.c_str()), reinterpret_cast<t_newmethod>(reinterpret_cast<t_method>(vobj_new)),
         reinterpret_cast<t_method>(vobj_free), sizeof(t_vobj), CLASS_DEFAULT, A_GIMME, A_NULL);
@@ -360,7 +440,21 @@ void add_class(const std::string& name)
                         A_FLOAT, A_FLOAT, A_FLOAT, A_FLOAT, A_NULL);
         class_addmethod(c, reinterpret_cast<t_method>(vobj_open), gensym("menu-open"), A_NULL);
     }
-    records[gensym(name.c_str())] = ClassRecord{name, c, false};
+    static std::deque<ClassRecord> kept;
+    kept.push_back(ClassRecord{name, c, false, {}});
+    for (const std::string& m : names)
+        if (const int k = bridge::name_argument(name, m); k >= 0)
+            kept.back().name_arguments[gensym(m.c_str())] = k;
+    records[sym] = &kept.back();
+    // vindrasol/NAME makes this library's object whatever else has that name.
+    t_symbol* full = gensym(("vindrasol/" + name).c_str());
+    class_addcreator(reinterpret_cast<t_newmethod>(reinterpret_cast<t_method>(vobj_new)), full,
+                     A_GIMME, A_NULL);
+    records[full] = &kept.back();
+    if (pd_own != nullptr)
+        post("vindrasol: %s replaces the %s Pd has (Pd's own is still %s); %s always makes "
+             "this library's",
+             name.c_str(), name.c_str(), pd_names_of(pd_own, sym).c_str(), full->s_name);
 }
 
 std::string library_folder()

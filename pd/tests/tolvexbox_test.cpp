@@ -59,7 +59,7 @@ std::vector<std::string> error_lines(const std::string& log)
     std::vector<std::string> found;
     std::istringstream lines(log);
     for (std::string line; std::getline(lines, line);)
-        if (line.find("error") != std::string::npos)
+        if (line.rfind("error", 0) == 0)
             found.push_back(trim(line));
     return found;
 }
@@ -400,6 +400,33 @@ TEST(PdTolvexboxCanvas, EachBuiltPatchHasACanvasOfItsOwnName)
               std::vector<std::string>{"error: pd-tolvexbox-3: no such object"});
 }
 
+// Its console lines name it and are errors on its box, which Find Last Error finds.
+TEST(PdTolvexboxConsole, ItsLinesAreErrorsFoundOnItsBox)
+{
+    const std::string tampura = demo_arguments("tampura");
+    if (tampura.empty())
+        GTEST_SKIP() << "the plug-in carries no demo store";
+    // The demo's key with a name the store lacks ("nothing", in letter pairs).
+    const std::string key = tampura.substr(tampura.rfind(' ') + 1);
+    testsupport::TempFolder folder;
+    const std::string dir = folder.path();
+    std::ofstream(dir + "/absent.pd")
+        << "#N canvas 0 0 400 300 12;\n#X obj 10 10 loadbang;\n"
+           "#X msg 10 40 \\; pd-absent.pd obj 10 100 tolvexbox stored GOGPHEGIGJGOGH "
+        << key << " \\; pd finderror \\; pd quit;\n#X connect 0 0 1 0;\n";
+    ASSERT_EQ(run("cd " + dir +
+                  " && timeout 60 " PD_PROGRAM
+                  " -nogui -noaudio -batch -stderr -path " VINDRASOL_PD_DIR
+                  " -lib vindrasol -open absent.pd >pd.txt 2>&1"),
+              0)
+        << slurp(dir + "/pd.txt");
+    const std::string log = slurp(dir + "/pd.txt");
+    EXPECT_EQ(error_lines(log), std::vector<std::string>{"error: tolvexbox: not found"}) << log;
+    // Find Last Error finds its box.
+    EXPECT_NE(log.find("last trackable error:\ntolvexbox: not found"), std::string::npos) << log;
+    EXPECT_EQ(log.find("couldn't find"), std::string::npos) << log;
+}
+
 // A patch that sends each step's messages (a message box's text), 30 ms of signal
 // processing apart, the first when it opens; the last should quit. Its box 0 is an
 // empty subpatch "sub" for the steps to fill.
@@ -424,8 +451,8 @@ std::string steps_patch(const std::vector<std::string>& steps)
 struct Going
 {
     const char* name;
-    // Pd's one error line, or none.
-    const char* error;
+    // Pd's error lines.
+    std::vector<std::string> errors;
     // The steps, with ARGS for the demo tampura's arguments and NEWk for the index of
     // the k-th box added to its canvas, after those its stored patch builds.
     std::vector<std::string> steps;
@@ -467,10 +494,7 @@ TEST_P(PdTolvexboxGoes, WithWhatItBuiltAndReadsNoFreedMemory)
     const std::string log = slurp(dir + "/pd.txt");
     EXPECT_EQ(status, 0) << log;
     EXPECT_EQ(log.find("=="), std::string::npos) << log; // valgrind's lines
-    const char* const error = GetParam().error;
-    EXPECT_EQ(error_lines(log),
-              *error ? std::vector<std::string>{error} : std::vector<std::string>{})
-        << log;
+    EXPECT_EQ(error_lines(log), GetParam().errors) << log;
 }
 
 const char* const kDsp = "\\; pd dsp 1";
@@ -479,10 +503,15 @@ const char* const kQuit = "\\; pd quit";
 INSTANTIATE_TEST_SUITE_P(
     Freeing, PdTolvexboxGoes,
     ::testing::Values(
-        // A subpatch holding an rk~ made before a tolvexbox, cleared four times.
-        // Its canvas has gone with it: a message to it finds no canvas.
+        // A subpatch holding an rk~ made before a tolvexbox, cleared four times; each
+        // rk~ says it plays nothing. The canvas has gone with the tolvexbox: a message
+        // to it finds no canvas.
         Going{"cleared",
-              "error: pd-tolvexbox-4: no such object",
+              {"error: rk~: outlets 0 and 1 are not connected: it plays nothing",
+               "error: rk~: outlets 0 and 1 are not connected: it plays nothing",
+               "error: rk~: outlets 0 and 1 are not connected: it plays nothing",
+               "error: rk~: outlets 0 and 1 are not connected: it plays nothing",
+               "error: pd-tolvexbox-4: no such object"},
               {kDsp, "\\; pd-sub obj 10 10 rk~ \\; pd-sub obj 10 40 tolvexbox ARGS",
                "\\; pd-sub clear", "\\; pd-sub obj 10 10 rk~ \\; pd-sub obj 10 40 tolvexbox ARGS",
                "\\; pd-sub clear", "\\; pd-sub obj 10 10 rk~ \\; pd-sub obj 10 40 tolvexbox ARGS",
@@ -490,13 +519,13 @@ INSTANTIATE_TEST_SUITE_P(
                "\\; pd-sub clear \\; pd-tolvexbox-4 vis 1", kQuit}},
         // Its help patch opened and closed.
         Going{"closed",
-              "",
+              {},
               {kDsp, "\\; pd open tolvexbox-help.pd " VINDRASOL_PD_DIR,
                "\\; pd-tolvexbox-help.pd menuclose 1", kQuit}},
         // Deleted, cut, undone, redone, duplicated, copied and pasted as in its window
         // (open: Pd undoes only there); each step makes or frees a tolvexbox.
         Going{"edited",
-              "",
+              {},
               {kDsp, "\\; pd-sub obj 10 40 tolvexbox ARGS \\; pd-sub vis 1 \\; pd-sub editmode 1",
                "\\; pd-sub selectall \\; pd-sub key 1 8 0", "\\; pd-sub undo", "\\; pd-sub cut",
                "\\; pd-sub undo", "\\; pd-sub redo", "\\; pd-sub undo", "\\; pd-sub duplicate",
@@ -505,7 +534,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Signal inlets and outlets placed on its canvas, which has no box to take
         // their signals from or to, then a block~ of another size there.
         Going{"ported",
-              "",
+              {},
               {kDsp, "\\; pd-sub obj 10 40 tolvexbox ARGS",
                "\\; pd-tolvexbox-1 obj 300 10 inlet~ \\; pd-tolvexbox-1 obj 300 40 *~ 0 \\; "
                "pd-tolvexbox-1 obj 400 10 osc~ 440 \\; pd-tolvexbox-1 obj 400 40 outlet~ \\; "
