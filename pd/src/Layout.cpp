@@ -10,14 +10,14 @@ namespace layout
 namespace
 {
 
-constexpr int kMargin = 20; // from the canvas's top and left
-constexpr int kGap = 20;    // between two boxes of a row
-constexpr int kRowGap = 30; // between two rows, at least
-constexpr int kTallestGap = 150;
-constexpr int kSlant = 5;   // a cord between two rows runs no flatter than 1 down in kSlant
-constexpr int kIoWidth = 7; // Pd's inlets and outlets
-constexpr int kClear = 6;   // room kept between a cord and a box it passes
-constexpr int kRounds = 8;  // of placing the rows again around the cords
+constexpr int kMargin = 20;      // from the canvas's top and left
+constexpr int kGap = 20;         // between two boxes of a row
+constexpr int kRowGap = 30;      // between two rows, at least
+constexpr int kTallestGap = 150; // and at most, however slanted its cords
+constexpr int kSlant = 5;        // a cord between two rows runs no flatter than 1 down in kSlant
+constexpr int kIoWidth = 7;      // Pd's inlets and outlets
+constexpr int kClear = 6;        // room kept between a cord and a box it passes
+constexpr int kRounds = 8;       // of placing the rows again around the cords
 
 using Indices = std::vector<int>;
 

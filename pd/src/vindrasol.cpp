@@ -7,15 +7,20 @@
 //   - messages: a Pd class gets a method for each message its host class has, so a
 //     message it lacks gives Pd's own "no method" error; the ones it has go through
 //     the host's typed dispatch. A whole number reaches the host as a long, any other
-//     as a float, as a number word of a patch does.
+//     as a float, as a number word of a patch does; a message that takes a name last
+//     takes the rest of its atoms as one, as a quoted word of a patch is.
+//   - names: each class is also vindrasol/NAME.
 //   - outlets: each host message outlet is joined to a host object that passes what
 //     it receives on to its Pd outlet; signal outlets and inlets keep their places.
 //   - signals: Pd's dsp method hands the object's rate, vector size and connection
 //     counts to the host's set-up for that object alone; the perform routine copies
-//     Pd's vectors in, runs the object's host routines and copies its outlets out.
+//     Pd's vectors in, runs the object's host routines and copies its outlets out. At
+//     a start it says, as hostrun does, why it stays silent, or that its status
+//     outlet reaches a dac~.
 //   - time: a Pd clock, once a Pd tick, sets the host's clock to Pd's logical time and
 //     runs the host's due calls, between vectors as hostrun does.
-//   - the console: host lines become Pd's posts and errors, an error naming its box.
+//   - the console: host lines become Pd's posts and errors, named by their object,
+//     an error on its box (HostBridge.cpp).
 // The host's patcher operations have a Pd counterpart (PdPatcher.cpp), given to the
 // host as the console is: tolvexbox builds its stored patch as Pd boxes, on a canvas
 // of its own that opens when the box is clicked.
@@ -401,9 +406,9 @@ void add_class(const std::string& name)
     // names still make Pd's.
     t_symbol* sym = gensym(name.c_str());
     const t_gotfn pd_own = zgetfn(&pd_objectmaker, sym);
-    t_class* c = class_new(
-        gensym(name.c_str()), reinterpret_cast<t_newmethod>(reinterpret_cast<t_method>(vobj_new)),
-        reinterpret_cast<t_method>(vobj_free), sizeof(t_vobj), CLASS_DEFAULT, A_GIMME, A_NULL);
+    t_class* c = class_new(sym, reinterpret_cast<t_newmethod>(reinterpret_cast<t_method>(vobj_new)),
+                           reinterpret_cast<t_method>(vobj_free), sizeof(t_vobj), CLASS_DEFAULT,
+                           A_GIMME, A_NULL);
     const std::vector<std::string> names = bridge::messages(name);
     bool anything = false;
     for (const std::string& m : names)

@@ -29,6 +29,16 @@ int run(const std::string& command)
     return WEXITSTATUS(std::system(command.c_str()));
 }
 
+// Pd in batch mode with the library, in dir, opening patch there (under tool, such as
+// valgrind, when given); its console goes to dir/pd.txt. Its exit status.
+int run_pd(const std::string& dir, const std::string& patch, const std::string& tool = "")
+{
+    return run("cd " + dir + " && VINDRASOL_SEED=7 timeout 300 " + tool +
+               " " PD_PROGRAM " -nogui -noaudio -batch -stderr -path " VINDRASOL_PD_DIR
+               " -lib vindrasol -open " +
+               patch + " >pd.txt 2>&1");
+}
+
 // One level of a patch: its boxes' texts, in Pd's terms, and its connections by the
 // texts of the boxes they join (the two hosts may make boxes in another order); each
 // box's place (in hostrun's, the place its patching_rect attribute gives, if any) and
@@ -345,12 +355,7 @@ TEST_P(PdTolvexbox, BuildsTheStoredPatchAsPdBoxesThatSound)
     // outlets wait for their first connection).
     text.replace(text.find("INDEX"), 5, std::to_string(heard - host->boxes.begin()));
     std::ofstream(dir + "/test.pd") << text;
-    ASSERT_EQ(run("cd " + dir +
-                  " && VINDRASOL_SEED=7 timeout 60 " PD_PROGRAM
-                  " -nogui -noaudio -batch -stderr -path " VINDRASOL_PD_DIR
-                  " -lib vindrasol -open test.pd >pd.txt 2>&1"),
-              0)
-        << slurp(dir + "/pd.txt");
+    ASSERT_EQ(run_pd(dir, "test.pd"), 0) << slurp(dir + "/pd.txt");
     const std::string log = slurp(dir + "/pd.txt");
     EXPECT_EQ(log.find("error"), std::string::npos) << log;
     EXPECT_EQ(log.find("couldn't create"), std::string::npos) << log;
@@ -385,12 +390,7 @@ TEST(PdTolvexboxCanvas, EachBuiltPatchHasACanvasOfItsOwnName)
         << ";\n#X obj 10 100 loadbang;\n#X msg 10 130 \\; pd-tolvexbox-1 savetofile 1.pd " << dir
         << " \\; pd-tolvexbox-2 savetofile 2.pd " << dir
         << " \\; pd-tolvexbox-3 vis 1 \\; pd quit;\n#X connect 3 0 4 0;\n";
-    ASSERT_EQ(run("cd " + dir +
-                  " && timeout 60 " PD_PROGRAM
-                  " -nogui -noaudio -batch -stderr -path " VINDRASOL_PD_DIR
-                  " -lib vindrasol -open two.pd >pd.txt 2>&1"),
-              0)
-        << slurp(dir + "/pd.txt");
+    ASSERT_EQ(run_pd(dir, "two.pd"), 0) << slurp(dir + "/pd.txt");
     const std::string first = slurp(dir + "/1.pd"), second = slurp(dir + "/2.pd");
     EXPECT_NE(first.find(" vd~;"), std::string::npos) << first;
     EXPECT_EQ(first.find("pd shruti"), std::string::npos) << first;
@@ -414,12 +414,7 @@ TEST(PdTolvexboxConsole, ItsLinesAreErrorsFoundOnItsBox)
         << "#N canvas 0 0 400 300 12;\n#X obj 10 10 loadbang;\n"
            "#X msg 10 40 \\; pd-absent.pd obj 10 100 tolvexbox stored GOGPHEGIGJGOGH "
         << key << " \\; pd finderror \\; pd quit;\n#X connect 0 0 1 0;\n";
-    ASSERT_EQ(run("cd " + dir +
-                  " && timeout 60 " PD_PROGRAM
-                  " -nogui -noaudio -batch -stderr -path " VINDRASOL_PD_DIR
-                  " -lib vindrasol -open absent.pd >pd.txt 2>&1"),
-              0)
-        << slurp(dir + "/pd.txt");
+    ASSERT_EQ(run_pd(dir, "absent.pd"), 0) << slurp(dir + "/pd.txt");
     const std::string log = slurp(dir + "/pd.txt");
     EXPECT_EQ(error_lines(log), std::vector<std::string>{"error: tolvexbox: not found"}) << log;
     // Find Last Error finds its box.
@@ -487,10 +482,7 @@ TEST_P(PdTolvexboxGoes, WithWhatItBuiltAndReadsNoFreedMemory)
                          std::to_string(built + static_cast<std::size_t>(step[at + 3] - '0')));
     }
     std::ofstream(dir + "/goes.pd") << steps_patch(steps);
-    const int status = run("cd " + dir +
-                           " && timeout 300 valgrind -q --error-exitcode=99 " PD_PROGRAM
-                           " -nogui -noaudio -batch -stderr -path " VINDRASOL_PD_DIR
-                           " -lib vindrasol -open goes.pd >pd.txt 2>&1");
+    const int status = run_pd(dir, "goes.pd", "valgrind -q --error-exitcode=99");
     const std::string log = slurp(dir + "/pd.txt");
     EXPECT_EQ(status, 0) << log;
     EXPECT_EQ(log.find("=="), std::string::npos) << log; // valgrind's lines
