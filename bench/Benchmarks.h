@@ -11,6 +11,7 @@ namespace bench
 
 void playerBench(Summary& summary);
 void loadBench(Summary& summary);
+void objectsBench(Summary& summary);
 // base: a build folder of an earlier commit whose hostrun plays the demo beside
 // this one's; empty for none.
 void realtimeBench(Summary& summary, const std::string& base);

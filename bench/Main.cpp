@@ -8,7 +8,7 @@
 
 // bench_vindrasol [--base BUILD] [--only GROUP]: BUILD is the build folder of an
 // earlier commit (bench/against-base makes one) whose demo speed and memory are
-// measured beside; GROUP (memory, player, load or realtime) runs that group alone.
+// measured beside; GROUP (memory, player, load, objects or realtime) runs that group alone.
 int main(int argc, char** argv)
 {
     std::string base, only;
@@ -29,6 +29,9 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     if (runs("load"))
         bench::loadBench(summary);
+    std::fflush(stdout);
+    if (runs("objects"))
+        bench::objectsBench(summary);
     std::fflush(stdout);
     if (runs("realtime"))
         bench::realtimeBench(summary, base);

@@ -23,7 +23,7 @@ bool SilentRender::report(const std::map<t_object*, std::string>& ids) const
         std::string why;
         for (const host::IdleSignalObject& i : idle)
             if (i.object == s.object)
-                why = open_ports_text(i.open_inlets, i.open_outlets) + " not connected";
+                why = host::open_ports_text(i) + " not connected";
         if (!s.why.empty())
             why += (why.empty() ? "" : ", ") + s.why;
         std::fprintf(stderr, "hostrun: %s stayed silent%s%s\n",

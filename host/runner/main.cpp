@@ -262,6 +262,7 @@ int run(int argc, char** argv)
 
     host::dsp_start(options.rate, options.vector);
     report_open_connections(builder.ids());
+    report_status_into_dacs(builder.ids());
     const int channels = std::max(1, host::dac_channels());
     const long long total = std::llround(options.seconds * options.rate);
     const long n = options.vector;

@@ -8,8 +8,16 @@ long object_attr_setvalueof(void* x, t_symbol* name, long argc, t_atom* argv)
     t_host_data* d = data(x);
     if (d == nullptr || name == nullptr || argc < 0 || (argc > 0 && argv == nullptr))
         return 1;
-    std::lock_guard<std::recursive_mutex> lock(table_mutex());
-    d->attributes[name] = std::vector<t_atom>(argv, argv + argc);
+    {
+        std::lock_guard<std::recursive_mutex> lock(table_mutex());
+        d->attributes[name] = std::vector<t_atom>(argv, argv + argc);
+    }
+    // A box of a shown patcher stands where its rectangle puts it.
+    static t_symbol* const s_rect = gensym("patching_rect");
+    auto number = [](const t_atom& a) { return a.a_type == A_LONG || a.a_type == A_FLOAT; };
+    if (name == s_rect && argc >= 2 && number(argv[0]) && number(argv[1]))
+        if (void* shown = shown_box(x))
+            shown_place(shown, atom_getfloat(&argv[0]), atom_getfloat(&argv[1]));
     return 0;
 }
 

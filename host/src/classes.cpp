@@ -190,6 +190,16 @@ std::vector<std::string> class_messages(const std::string& class_name)
     return names;
 }
 
+std::vector<short> message_arguments(const std::string& class_name, const std::string& selector)
+{
+    t_class* c = host_internal::registered_class(class_name);
+    if (c == nullptr)
+        return {};
+    std::lock_guard<std::mutex> lock(classes().mutex);
+    const MethodEntry* m = c->find(gensym(selector.c_str()));
+    return m != nullptr ? m->codes : std::vector<short>();
+}
+
 } // namespace host
 
 namespace host_internal

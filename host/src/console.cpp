@@ -28,6 +28,7 @@ struct Console
             from = end + 1;
         } while (from < text.size());
     };
+    std::function<void(const std::string&)> stderr_echo;
 };
 
 Console& console()
@@ -110,6 +111,24 @@ void object_error(t_object* x, const char* format, ...)
     va_end(args);
 }
 
+void stderr_printf(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const std::string text = format_text(format, args);
+    va_end(args);
+    std::function<void(const std::string&)> echo;
+    {
+        Console& c = console();
+        std::lock_guard<std::mutex> lock(c.mutex);
+        echo = c.stderr_echo;
+    }
+    if (echo)
+        echo(text);
+    else
+        std::fputs(text.c_str(), stderr);
+}
+
 namespace host
 {
 
@@ -132,6 +151,13 @@ void set_console_echo(std::function<void(const ConsoleLine&)> echo)
     Console& c = console();
     std::lock_guard<std::mutex> lock(c.mutex);
     c.echo = std::move(echo);
+}
+
+void set_stderr_echo(std::function<void(const std::string&)> echo)
+{
+    Console& c = console();
+    std::lock_guard<std::mutex> lock(c.mutex);
+    c.stderr_echo = std::move(echo);
 }
 
 } // namespace host

@@ -36,6 +36,7 @@ struct Dsp
     // and those of them whose outlets have sent only zeros since.
     std::vector<t_object*> sounding_kind;
     std::vector<t_object*> quiet;
+    bool sourced = false; // some object's inlets have been fed from another's outlets
 };
 
 Dsp& dsp()
@@ -159,6 +160,7 @@ void connect_sources(t_object* x)
         for (const Connection& c : outs[k]->connections)
             if (is_signal_connection(c) && in_graph(c.to))
             {
+                dsp().sourced = true;
                 t_host_data* to = data(c.to);
                 to->sources.push_back(
                     t_host_data::Source{d->out_vectors[k].data(),
@@ -244,7 +246,8 @@ bool call_dsp(t_object* x, std::vector<short> counts, bool trial)
 {
     static t_symbol* const s_dsp = gensym("dsp");
     Dsp& d = dsp();
-    const std::size_t before = d.chain.size();
+    std::vector<Step>& chain = d.collecting ? *d.collecting : d.chain;
+    const std::size_t before = chain.size();
     host_detail::Arg args[2] = {};
     args[0].p = data(x)->signal_list.data();
     args[1].p = counts.data();
@@ -254,9 +257,9 @@ bool call_dsp(t_object* x, std::vector<short> counts, bool trial)
         call_raw(x, s_dsp, args);
         d.adding = nullptr;
     }
-    const bool added = d.chain.size() != before;
+    const bool added = chain.size() != before;
     if (trial)
-        d.chain.erase(d.chain.begin() + static_cast<std::ptrdiff_t>(before), d.chain.end());
+        chain.erase(chain.begin() + static_cast<std::ptrdiff_t>(before), chain.end());
     return added;
 }
 
@@ -373,7 +376,9 @@ void dsp_forget(t_object* x)
     for (std::vector<t_object*>* list : {&d.sounding_kind, &d.quiet})
         list->erase(std::remove(list->begin(), list->end(), x), list->end());
     t_host_data* gone = data(x);
-    if (gone == nullptr)
+    // Without a chain ever built no inlet is fed from an outlet: freeing then costs
+    // no time in the number of objects alive.
+    if (gone == nullptr || !d.sourced)
         return;
     for (t_object* other : live_objects())
     {
@@ -554,15 +559,12 @@ bool dsp_prepare(t_object* x, double sample_rate, long n, const std::vector<shor
         return true;
     std::vector<short> all(h->signal_list.size(), 0);
     std::copy(counts.begin(), counts.begin() + std::min(counts.size(), all.size()), all.begin());
-    host_detail::Arg args[2] = {};
-    args[0].p = h->signal_list.data();
-    args[1].p = all.data();
     std::vector<Step> steps;
-    d.adding = x;
     d.collecting = &steps;
-    call_raw(x, s_dsp, args);
+    h->prepared_idle.clear();
+    if (!call_dsp(x, all, false))
+        note_if_idle(x, all, h->prepared_idle);
     d.collecting = nullptr;
-    d.adding = nullptr;
     for (Step& step : steps)
         h->own_steps.push_back(std::move(step.words));
     return true;
@@ -661,6 +663,13 @@ std::vector<SilentSignalObject> silent_signal_objects()
             silent.push_back(SilentSignalObject{x, class_name(x), std::move(why)});
     }
     return silent;
+}
+
+std::vector<IdleSignalObject> prepared_idle(t_object* x)
+{
+    std::lock_guard<std::recursive_mutex> lock(dsp().mutex);
+    t_host_data* d = data(x);
+    return d != nullptr ? d->prepared_idle : std::vector<IdleSignalObject>();
 }
 
 int dac_channels()

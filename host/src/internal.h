@@ -44,6 +44,7 @@ struct Outlet
 {
     t_object* owner;
     bool signal;
+    bool status = false; // carries a status, not sound
     std::vector<Connection> connections;
     int probes = 0;
     std::vector<host::OutletMessage> log;
@@ -85,8 +86,10 @@ struct t_host_data
         float* to;
     };
     std::vector<Source> sources;
-    // What dsp_prepare collected: each routine followed by its words.
+    // What dsp_prepare collected: each routine followed by its words; and, when that
+    // was none for want of a connection, what it lacks.
     std::vector<std::vector<t_int>> own_steps;
+    std::vector<host::IdleSignalObject> prepared_idle;
 };
 
 namespace host_internal
@@ -122,6 +125,7 @@ struct ConsoleHush
 
 // The objects alive, in creation order.
 std::vector<t_object*> live_objects();
+bool is_live(t_object* x);
 void register_object(t_object* x);
 void forget_object(t_object* x);
 long serial_of(void* x);
@@ -155,6 +159,7 @@ void register_builtin_boxes();
 
 // ---- patchers ----
 bool is_patcher(void* x);
+bool is_box(void* x);
 // The object a box stands for in a connection: the object behind it (the box itself
 // when it has none).
 t_object* behind(t_object* x);
@@ -169,6 +174,7 @@ bool connect_objects(t_object* from, int outlet, t_object* to, int inlet, long h
 // The other host's box of a box made in a shown patcher, or null; gives it a value.
 void* shown_box(void* box);
 bool shown_value(void* shown, const std::vector<t_atom>& value);
+void shown_place(void* shown, double x, double y);
 // Sends atoms as a message box does: a leading symbol is the selector, a single
 // number an int or a float, anything else a list.
 void send_atoms(void* outlet, long argc, t_atom* argv);

@@ -8,9 +8,10 @@
 namespace
 {
 
+// Making or freeing an object costs no time in the number of live ones.
 struct ObjectTable
 {
-    std::vector<t_object*> live;
+    std::map<long, t_object*> live; // by serial: creation order
     std::unordered_set<t_object*> live_set;
     long next_serial = 1;
     t_object* root = nullptr;
@@ -56,6 +57,14 @@ void wait_unused(t_object* x)
                     });
 }
 
+// A patcher's boxes are mostly freed last first, as a patch closes: found from the end.
+void drop_box(std::vector<t_object*>& boxes, t_object* box)
+{
+    auto it = std::find(boxes.rbegin(), boxes.rend(), box);
+    if (it != boxes.rend())
+        boxes.erase(std::next(it).base());
+}
+
 } // namespace
 
 namespace host_internal
@@ -86,22 +95,31 @@ bool is_signal_object(void* x)
 std::vector<t_object*> live_objects()
 {
     std::lock_guard<std::recursive_mutex> lock(table_mutex());
-    return objects().live;
+    std::vector<t_object*> list;
+    list.reserve(objects().live.size());
+    for (const auto& entry : objects().live)
+        list.push_back(entry.second);
+    return list;
+}
+
+bool is_live(t_object* x)
+{
+    std::lock_guard<std::recursive_mutex> lock(table_mutex());
+    return x != nullptr && objects().live_set.count(x) != 0;
 }
 
 void register_object(t_object* x)
 {
     std::lock_guard<std::recursive_mutex> lock(table_mutex());
     x->o_host->serial = objects().next_serial++;
-    objects().live.push_back(x);
+    objects().live.emplace_hint(objects().live.end(), x->o_host->serial, x);
     objects().live_set.insert(x);
 }
 
 void forget_object(t_object* x)
 {
     std::lock_guard<std::recursive_mutex> lock(table_mutex());
-    auto& live = objects().live;
-    live.erase(std::remove(live.begin(), live.end(), x), live.end());
+    objects().live.erase(x->o_host->serial);
     objects().live_set.erase(x);
 }
 
@@ -223,13 +241,15 @@ void object_free(void* p)
                 std::vector<t_object*>& senders = data(c.to)->senders;
                 senders.erase(std::find(senders.begin(), senders.end(), x));
             }
-        if (d->patcher != nullptr && data(d->patcher) != nullptr)
+        // Only a box, or the object behind one, is among a patcher's boxes; any other
+        // object may outlive the patcher it was made in.
+        if (d->box != nullptr && d->patcher != nullptr)
         {
-            auto& boxes = data(d->patcher)->boxes;
-            boxes.erase(std::remove(boxes.begin(), boxes.end(), x), boxes.end());
-            if (d->box != nullptr)
-                boxes.erase(std::remove(boxes.begin(), boxes.end(), d->box), boxes.end());
+            drop_box(data(d->patcher)->boxes, d->box);
+            data(d->box)->patcher = nullptr; // its box, freed below, is out already
         }
+        else if (is_box(x) && d->patcher != nullptr)
+            drop_box(data(d->patcher)->boxes, x);
         forget_object(x);
     }
     wait_unused(x);

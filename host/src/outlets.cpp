@@ -63,11 +63,21 @@ void* outlet_new(void* x, const char* type)
     t_host_data* d = data(x);
     if (d == nullptr)
         return nullptr;
-    auto* o = new Outlet{
-        static_cast<t_object*>(x), type != nullptr && std::string(type) == "signal", {}, 0, {}};
+    auto* o = new Outlet{static_cast<t_object*>(x),
+                         type != nullptr && std::string(type) == "signal",
+                         false,
+                         {},
+                         0,
+                         {}};
     std::lock_guard<std::recursive_mutex> lock(table_mutex());
     d->outlets.insert(d->outlets.begin(), o); // each new outlet lies to the left
     return o;
+}
+
+void outlet_status(void* outlet)
+{
+    if (auto* o = static_cast<Outlet*>(outlet); o != nullptr && o->signal)
+        o->status = true;
 }
 
 void* listout(void* x)
@@ -147,6 +157,32 @@ bool outlet_is_signal(t_object* x, int outlet)
     t_host_data* d = data(x);
     return d && outlet >= 0 && outlet < static_cast<int>(d->outlets.size()) &&
            d->outlets[static_cast<std::size_t>(outlet)]->signal;
+}
+
+bool outlet_is_status(t_object* x, int outlet)
+{
+    t_host_data* d = data(x);
+    return d && outlet >= 0 && outlet < static_cast<int>(d->outlets.size()) &&
+           d->outlets[static_cast<std::size_t>(outlet)]->status;
+}
+
+std::vector<StatusIntoDac> status_outlets_into_dacs()
+{
+    static t_symbol* const s_dac = gensym("dac~");
+    std::vector<StatusIntoDac> found;
+    std::lock_guard<std::recursive_mutex> lock(table_mutex());
+    for (t_object* x : live_objects())
+        for (std::size_t k = 0; k < x->o_host->outlets.size(); ++k)
+        {
+            const Outlet* o = x->o_host->outlets[k];
+            for (const Connection& c : o->status ? o->connections : std::vector<Connection>())
+                if (c.to->ob_sym == s_dac)
+                {
+                    found.push_back(StatusIntoDac{x, class_name(x), static_cast<int>(k)});
+                    break;
+                }
+        }
+    return found;
 }
 
 } // namespace host

@@ -97,12 +97,6 @@ t_object* instantiate(t_class* c, long argc, const t_atom* argv)
     return static_cast<t_object*>(c->newthunk(c->newfn, args.data()));
 }
 
-bool is_live(t_object* x)
-{
-    auto live = live_objects();
-    return x != nullptr && std::find(live.begin(), live.end(), x) != live.end();
-}
-
 // A new box of patcher for x (null: a box that stands for an object that could not be
 // made), placed after the patcher's other boxes.
 t_object* add_box(t_object* patcher, t_object* x, const std::string& text)
@@ -199,6 +193,11 @@ void register_builtin_patcher()
     register_class("p", patcher_class);
 }
 
+bool is_box(void* x)
+{
+    return x != nullptr && static_cast<t_object*>(x)->o_class == box_class();
+}
+
 bool is_patcher(void* x)
 {
     return x != nullptr && patcher_class != nullptr &&
@@ -221,6 +220,12 @@ void* shown_box(void* box)
 bool shown_value(void* shown, const std::vector<t_atom>& value)
 {
     return view.set_value != nullptr && view.set_value(shown, value);
+}
+
+void shown_place(void* shown, double x, double y)
+{
+    if (view.place != nullptr)
+        view.place(shown, x, y);
 }
 
 bool connect_objects(t_object* from, int outlet, t_object* to, int inlet, long hidden)

@@ -217,6 +217,43 @@ TEST_F(Patcher, BoxesThatCannotBeMadeKeepTheirPlace)
                                            "    @size 3\n");
 }
 
+// An object that makes a helper of its own while its patcher is built, as the Pd
+// library makes one behind each outlet: the helper is no box, belongs to no patcher
+// and may be freed after the patcher that was being built (ASan sees any read).
+struct t_plain
+{
+    t_object ob;
+};
+t_class* helper_class = nullptr;
+t_class* maker_class = nullptr;
+t_object* helper = nullptr;
+
+t_plain* helper_new()
+{
+    return static_cast<t_plain*>(newobject(helper_class));
+}
+
+t_plain* maker_new()
+{
+    helper = static_cast<t_object*>(newobject(helper_class));
+    return static_cast<t_plain*>(newobject(maker_class));
+}
+
+TEST_F(Patcher, AHelperMadeWhileAPatcherIsBuiltOutlivesIt)
+{
+    helper_class = class_new("patchertest_helper", helper_new, nullptr,
+                             static_cast<long>(sizeof(t_plain)), nullptr, A_NOTHING);
+    maker_class = class_new("patchertest_maker", maker_new, nullptr,
+                            static_cast<long>(sizeof(t_plain)), nullptr, A_NOTHING);
+    class_register(gensym("box"), maker_class);
+    t_object* inner = host::new_object("patcher");
+    ASSERT_NE(newobject_sprintf(inner, "%s", "patchertest_maker"), nullptr);
+    ASSERT_NE(helper, nullptr);
+    host::free_object(inner);
+    host::free_object(helper);
+    EXPECT_TRUE(host::console_lines().empty());
+}
+
 // A toggle given a value while connected to itself, as a stored patch may build one,
 // and two message boxes that send to themselves and each other: each event ends
 // with one error instead of taking the host down, and the next event runs again.
@@ -294,13 +331,26 @@ bool record_value(void* box, const std::vector<t_atom>& value)
     return name_of(box) == "toggle";
 }
 
+void record_place(void* box, double x, double y)
+{
+    recording.calls.push_back("place " + name_of(box) + " " +
+                              host::atoms_text({host::float_atom(x), host::float_atom(y)}));
+}
+
 TEST_F(Patcher, AShownPatchersBoxesConnectionsAndValuesGoToTheViewTheHostKeepingItsOwn)
 {
-    host::set_patcher_view(
-        host::PatcherView{record_box, record_subpatcher, record_connect, record_value});
+    host::set_patcher_view(host::PatcherView{record_box, record_subpatcher, record_connect,
+                                             record_value, record_place});
     host::show_patcher(patcher, &top_level);
     t_object* toggle = box("toggle");
     t_object* message = box("message opt 2");
+    // A rectangle places the box; any other attribute, or one not of numbers, does not.
+    t_atom rect[4] = {host::long_atom(30), host::float_atom(40.5), host::long_atom(15),
+                      host::long_atom(15)};
+    object_attr_setvalueof(message, gensym("patching_rect"), 4, rect);
+    object_attr_setvalueof(message, gensym("rect"), 4, rect);
+    rect[1] = host::sym_atom("y");
+    object_attr_setvalueof(toggle, gensym("patching_rect"), 4, rect);
     t_object* refuses = box("message refuses");
     t_object* sub = box("p inner");
     ASSERT_NE(sub, nullptr);
@@ -328,10 +378,11 @@ TEST_F(Patcher, AShownPatchersBoxesConnectionsAndValuesGoToTheViewTheHostKeeping
         EXPECT_EQ(recording.made[i].level, expected[i].first) << i;
         EXPECT_EQ(recording.made[i].text, expected[i].second) << i;
     }
-    EXPECT_EQ(recording.calls,
-              (std::vector<std::string>{"top: toggle 0 -> message opt 2 0",
-                                        "top: toggle 0 -> message refuses 0", "value toggle 1",
-                                        "value message opt 2 1"}));
+    EXPECT_EQ(
+        recording.calls,
+        (std::vector<std::string>{"place message opt 2 30 40.5", "top: toggle 0 -> message opt 2 0",
+                                  "top: toggle 0 -> message refuses 0", "value toggle 1",
+                                  "value message opt 2 1"}));
     // The host makes no objects of its own for shown boxes, and keeps their texts,
     // attributes and accepted values.
     EXPECT_EQ(jbox_get_object(toggle), nullptr);

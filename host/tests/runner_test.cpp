@@ -787,6 +787,32 @@ TEST_F(Runner, ASilentRenderIsNamedWithTheObjectsThatStayedSilent)
         }
 }
 
+// A status outlet, which carries a value in its first sample, wired to a dac~ is named;
+// into a sink~, and a sound outlet into a dac~, it is not.
+TEST_F(Runner, AStatusOutletIntoADacIsNamed)
+{
+    struct Case
+    {
+        const char* patch;
+        const char* line; // null: no such line
+    } cases[] = {
+        {"object r rk~\nconnect r 0 d 0\nconnect r 1 d 1\n",
+         "hostrun: rk~ r: outlet 1 is its status, not sound\n"},
+        {"object v vds~\nconnect v 0 d 0\nconnect v 1 d 1\nconnect v 2 d 1\n",
+         "hostrun: vds~ v: outlet 2 is its status, not sound\n"},
+        {"object r rk~\nconnect r 0 d 0\nconnect r 1 s 0\n", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        Outcome r = run(std::string("object s sink~\nobject d dac~ 1 2\n") + c.patch, "-t 0.01");
+        ASSERT_EQ(r.status, 0) << c.patch << r.err;
+        if (c.line)
+            EXPECT_NE(r.err.find(c.line), std::string::npos) << c.patch << " gave " << r.err;
+        else
+            EXPECT_EQ(r.err.find("its status"), std::string::npos) << c.patch << r.err;
+    }
+}
+
 TEST_F(Runner, ARenderBeyondFullScaleSaysSoAndFailsAStrictRun)
 {
     const std::string patch = "object t hosttest~\nobject d dac~ 1 2\nconnect t 0 d 0\n";

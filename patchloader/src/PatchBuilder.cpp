@@ -1,6 +1,7 @@
 #include "patchloader/PatchBuilder.h"
 
 #include <cstring>
+#include <sstream>
 #include <string_view>
 #include <vector>
 
@@ -223,8 +224,14 @@ void dMp(t_object* owner, _strd* plaintext)
         return;
     structFileReader::StructFileReaderDriver driver;
     driver.quiet = true;
+    // Its syntax errors go out as the plug-in's own text, which a host with a window
+    // shows there.
+    std::ostringstream said;
+    driver.diagnostics = &said;
     _fdv* tree = driver.parse_string(std::string_view(copy), "anything") ? driver.result : nullptr;
     wipeAndFree(copy, length + 1);
+    if (!said.str().empty())
+        stderr_printf("%s", said.str().c_str());
     buildPatch(getPatcher(owner), tree);
     delete tree; // its nodes wipe their names and texts
 }

@@ -22,6 +22,7 @@ struct Object
 {
     t_object* host;
     void* pd;
+    std::string name;               // its class's
     std::vector<t_object*> proxies; // one per joined outlet
     t_object* patcher = nullptr;    // the shown patcher it builds in, if any
 };
@@ -33,17 +34,24 @@ Sender send_to_pd = nullptr;
 Printer print_to_pd = nullptr;
 std::thread::id pd_thread;
 
-// The Pd object of each host object, for the console lines that name it.
-std::mutex owners_mutex;
-std::map<t_object*, void*> owners;
+// A Pd object and its class's name, for the console lines that concern it.
+struct Owner
+{
+    void* pd = nullptr;
+    std::string name;
+};
 
-// The Pd objects a message is being delivered to, innermost last: a console line
-// without an object of its own concerns the innermost.
-std::vector<void*> delivering;
+// The Pd object of each host object.
+std::mutex owners_mutex;
+std::map<t_object*, Owner> owners;
+
+// The Pd objects a message is being delivered to, or being made, innermost last: a
+// console line without an object of its own concerns the innermost.
+std::vector<Owner> delivering;
 
 struct Delivery
 {
-    explicit Delivery(void* pd) { delivering.push_back(pd); }
+    Delivery(void* pd, const std::string& name) { delivering.push_back(Owner{pd, name}); }
     ~Delivery() { delivering.pop_back(); }
     Delivery(const Delivery&) = delete;
     Delivery& operator=(const Delivery&) = delete;
@@ -59,7 +67,7 @@ struct Waiting
 std::mutex waiting_mutex;
 std::vector<Waiting> waiting;
 
-void* owner_of(t_object* x)
+Owner owner_of(t_object* x)
 {
     if (x != nullptr)
     {
@@ -68,25 +76,31 @@ void* owner_of(t_object* x)
         if (it != owners.end())
             return it->second;
     }
-    return nullptr;
+    return Owner{};
 }
 
+// A line that concerns an object names it first, as Pd's own do ("zb~: no method for
+// 'x'"), and a line an object posts about itself (object_post) is an error in Pd:
+// only errors lead to their box (Find Last Error).
 void echo(const host::ConsoleLine& line)
 {
     std::string text = line.text;
     if (!text.empty() && text.back() == '\n')
         text.pop_back();
-    const bool error = line.kind == host::ConsoleLine::Error;
-    if (std::this_thread::get_id() != pd_thread)
+    const bool on_pd = std::this_thread::get_id() == pd_thread;
+    Owner owner = owner_of(line.object);
+    if (owner.pd == nullptr && on_pd && !delivering.empty())
+        owner = delivering.back();
+    const bool error = line.kind == host::ConsoleLine::Error || line.object != nullptr;
+    if (owner.pd != nullptr && text.compare(0, owner.name.size() + 1, owner.name + ":") != 0)
+        text = owner.name + ": " + text;
+    if (!on_pd)
     {
         std::lock_guard<std::mutex> lock(waiting_mutex);
-        waiting.push_back(Waiting{owner_of(line.object), error, text});
+        waiting.push_back(Waiting{owner.pd, error, text});
         return;
     }
-    void* pd = owner_of(line.object);
-    if (pd == nullptr && !delivering.empty())
-        pd = delivering.back();
-    print_to_pd(pd, error, text.c_str());
+    print_to_pd(owner.pd, error, text.c_str());
 }
 
 Value value_of(const t_atom& a)
@@ -171,6 +185,11 @@ std::vector<std::string> start(const std::string& bundles_folder, Sender send, P
     print_to_pd = print;
     pd_thread = std::this_thread::get_id();
     host::set_console_echo(echo);
+    // What a plug-in writes to standard error reaches Pd's window too, as an error.
+    host::set_stderr_echo(
+        [](const std::string& text) {
+            echo(host::ConsoleLine{host::ConsoleLine::Error, nullptr, text});
+        });
     host::set_outlet_log(false);
     seed_from_environment();
     proxy_class = class_new("vindrasol outlet", proxy_new, nullptr,
@@ -201,20 +220,28 @@ std::vector<std::string> messages(const std::string& class_name)
     return host::class_messages(class_name);
 }
 
+int name_argument(const std::string& class_name, const std::string& selector)
+{
+    const std::vector<short> codes = host::message_arguments(class_name, selector);
+    return !codes.empty() && (codes.back() == A_SYM || codes.back() == A_DEFSYM)
+               ? static_cast<int>(codes.size()) - 1
+               : -1;
+}
+
 Object* create(const std::string& class_name, const std::vector<Value>& args, void* pd_object)
 {
     t_object* x;
     {
-        Delivery d(nullptr); // the Pd object is not made until this one is
+        Delivery d(pd_object, class_name);
         x = host::new_object(class_name, atoms_of(args));
     }
     if (x == nullptr)
         return nullptr;
     {
         std::lock_guard<std::mutex> lock(owners_mutex);
-        owners[x] = pd_object;
+        owners[x] = Owner{pd_object, class_name};
     }
-    return new Object{x, pd_object, {}};
+    return new Object{x, pd_object, class_name, {}};
 }
 
 void destroy(Object* x)
@@ -222,7 +249,7 @@ void destroy(Object* x)
     if (x == nullptr)
         return;
     {
-        Delivery d(x->pd);
+        Delivery d(x->pd, x->name);
         host::free_object(x->host);
     }
     for (t_object* p : x->proxies)
@@ -249,6 +276,19 @@ std::vector<bool> outlets_signal(Object* x)
     return list;
 }
 
+std::vector<bool> outlets_status(Object* x)
+{
+    std::vector<bool> list;
+    for (int k = 0; k < host::outlet_count(x->host); ++k)
+        list.push_back(host::outlet_is_status(x->host, k));
+    return list;
+}
+
+std::string status_text(int outlet)
+{
+    return host::status_text(outlet);
+}
+
 void join_outlet(Object* x, int outlet, void* pd_outlet)
 {
     t_proxy* p = proxy_new();
@@ -261,14 +301,20 @@ void join_outlet(Object* x, int outlet, void* pd_outlet)
 
 bool send(Object* x, const std::string& selector, const std::vector<Value>& args)
 {
-    Delivery d(x->pd);
+    Delivery d(x->pd, x->name);
     return host::send(x->host, selector, atoms_of(args));
 }
 
 bool dsp_prepare(Object* x, double sample_rate, long n, const std::vector<short>& counts)
 {
-    Delivery d(x->pd);
+    Delivery d(x->pd, x->name);
     return host::dsp_prepare(x->host, sample_rate, n, counts);
+}
+
+std::string idle_text(Object* x)
+{
+    const std::vector<host::IdleSignalObject> idle = host::prepared_idle(x->host);
+    return idle.empty() ? std::string() : host::idle_text(idle.front());
 }
 
 float* inlet_vector(Object* x, int k)
@@ -334,13 +380,18 @@ bool view_set_value(void* box, const std::vector<t_atom>& value)
     return pd_view.set_value(box, static_cast<int>(values.size()), values.data());
 }
 
+void view_place(void* box, double x, double y)
+{
+    pd_view.place(box, x, y);
+}
+
 } // namespace
 
 void show_patches(const PatchView& view)
 {
     pd_view = view;
-    host::set_patcher_view(
-        host::PatcherView{view_make_box, view_subpatcher, view_connect, view_set_value});
+    host::set_patcher_view(host::PatcherView{view_make_box, view_subpatcher, view_connect,
+                                             view_set_value, view_place});
 }
 
 Object* create_shown(const std::string& class_name, const std::vector<Value>& args, void* pd_object,
@@ -352,7 +403,7 @@ Object* create_shown(const std::string& class_name, const std::vector<Value>& ar
     host::show_patcher(patcher, level);
     t_object* x;
     {
-        Delivery d(nullptr); // the Pd object is not made until this one is
+        Delivery d(pd_object, class_name);
         x = host::new_object(class_name, atoms_of(args), patcher);
     }
     if (x == nullptr)
@@ -362,9 +413,9 @@ Object* create_shown(const std::string& class_name, const std::vector<Value>& ar
     }
     {
         std::lock_guard<std::mutex> lock(owners_mutex);
-        owners[x] = pd_object;
+        owners[x] = Owner{pd_object, class_name};
     }
-    return new Object{x, pd_object, {}, patcher};
+    return new Object{x, pd_object, class_name, {}, patcher};
 }
 
 } // namespace bridge

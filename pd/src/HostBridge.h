@@ -33,6 +33,9 @@ using Printer = void (*)(void* pd_object, bool error, const char* text);
 std::vector<std::string> start(const std::string& bundles_folder, Sender send, Printer print);
 // The messages of a class that a patch may send.
 std::vector<std::string> messages(const std::string& class_name);
+// The argument of a message that takes a name, which may hold blanks, when it is the
+// last one: its number from 0, or -1 for none.
+int name_argument(const std::string& class_name, const std::string& selector);
 
 struct Object;
 
@@ -44,6 +47,10 @@ void destroy(Object* x);
 // Its signal inlets (-1 for a message object) and outlets, left to right.
 long signal_inlets(Object* x);
 std::vector<bool> outlets_signal(Object* x);
+// Its outlets that carry its status rather than sound, left to right, and what to say
+// of one that reaches a dac~ ("outlet 1 is its status, not sound").
+std::vector<bool> outlets_status(Object* x);
+std::string status_text(int outlet);
 // What the host outlet (message outlets, counted among all) sends goes to pd_outlet.
 void join_outlet(Object* x, int outlet, void* pd_outlet);
 
@@ -53,6 +60,9 @@ bool send(Object* x, const std::string& selector, const std::vector<Value>& args
 // The host's dsp set-up for x alone; counts: connections of its signal inlets, then
 // of its signal outlets.
 bool dsp_prepare(Object* x, double sample_rate, long n, const std::vector<short>& counts);
+// After dsp_prepare: what x lacks to play, as the host says it ("outlets 2 and 3 are
+// not connected: it plays nothing"); empty when it plays.
+std::string idle_text(Object* x);
 float* inlet_vector(Object* x, int k);
 float* outlet_vector(Object* x, int k);
 void dsp_perform(Object* x);
@@ -71,6 +81,7 @@ struct PatchView
     void* (*subpatcher)(void* box);
     bool (*connect)(void* level, void* from, int outlet, void* to, int inlet);
     bool (*set_value)(void* box, int argc, const Value* argv);
+    void (*place)(void* box, double x, double y); // where the stored patch puts it
 };
 void show_patches(const PatchView& view);
 

@@ -15,10 +15,14 @@
 // A subpatch's inlet or outlet is made when its first connection inside shows what it
 // carries: an inlet leading to a signal inlet, or an outlet fed by a signal outlet, is
 // Pd's signal one. Pd orders a subpatch's inlets and outlets by their place from left
-// to right, so each box stands right of the one made before it.
+// to right, so while the patch is built each box stands right of the one made before
+// it; once it is built, every box takes its place (Layout.h): the one the stored patch
+// gives it, or else one in rows that read from top to bottom.
 #include "PdPatcher.h"
+#include "Layout.h"
 #include "PdValues.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -30,6 +34,17 @@ extern "C" // m_imp.h declares its functions without C linkage for C++
 #include <m_imp.h>
 }
 
+// Pd's own signals, as clone~ makes them for the canvases it holds.
+extern "C"
+{
+#if PD_MAJOR_VERSION == 0 && PD_MINOR_VERSION < 54
+    t_signal* signal_newfromcontext(int borrowed);
+#else
+    t_signal* signal_newfromcontext(int borrowed, int nchans);
+#endif
+    void signal_makereusable(t_signal* sig);
+}
+
 namespace pdpatcher
 {
 
@@ -37,9 +52,11 @@ struct Box;
 
 struct Level
 {
-    t_canvas* canvas = nullptr;
-    int places = 0; // boxes made so far, for the next one's place
+    t_canvas* owner = nullptr;  // the canvas of the object it belongs to
+    std::string name;           // its canvas's, once made
+    t_canvas* canvas = nullptr; // made with its first box
     std::vector<std::unique_ptr<Box>> boxes;
+    std::vector<layout::Cord> cords; // between boxes, by their place in boxes
 };
 
 struct Box
@@ -55,7 +72,10 @@ struct Box
         Outlet
     } kind;
     Level* level;
+    int index; // in level's boxes
     int x, y;
+    bool placed = false; // where the stored patch puts it
+    double place_x = 0.0, place_y = 0.0;
     t_gobj* gobj = nullptr; // null for an inlet or outlet not made yet
     std::unique_ptr<Level> sub;
 };
@@ -106,18 +126,67 @@ t_canvas* new_canvas(const char* name)
     return canvas_new(nullptr, nullptr, 6, a); // now the current canvas
 }
 
+// The level's canvas, made with its first box: one that builds nothing has none. It
+// belongs to the object's canvas but is none of its boxes, and is named by a number
+// of its own, so that a message to it (pd-tolvexbox-1) reaches it alone.
+t_canvas* canvas_of(Level* level)
+{
+    if (level->canvas != nullptr)
+        return level->canvas;
+    static int made = 0;
+    level->name += "-" + std::to_string(++made);
+    canvas_setcurrent(level->owner);
+    t_canvas* canvas = new_canvas(level->name.c_str());
+    canvas->gl_owner = level->owner;
+    // What saving the canvas names it by, as the box text of a subpatch.
+    if (canvas->gl_obj.te_binbuf == nullptr)
+        canvas->gl_obj.te_binbuf = binbuf_new();
+    binbuf_clear(canvas->gl_obj.te_binbuf);
+    binbuf_addv(canvas->gl_obj.te_binbuf, "ss", gensym("pd"), gensym(level->name.c_str()));
+    // Made, as Pd ends reading a canvas, but not seen and not among owner's boxes.
+    pd_popsym(&canvas->gl_pd);
+    canvas->gl_loading = 0;
+    canvas_unsetcurrent(level->owner);
+    level->canvas = canvas;
+    return canvas;
+}
+
+// A signal of the current signal context: a vector of its own, or borrowed (one that
+// its graph points at another's vector).
+t_signal* new_signal(bool borrowed)
+{
+#if PD_MAJOR_VERSION == 0 && PD_MINOR_VERSION < 54
+    return signal_newfromcontext(borrowed ? 1 : 0);
+#else
+    return signal_newfromcontext(borrowed ? 1 : 0, 1);
+#endif
+}
+
 void make_port(Box* box, bool signal)
 {
     if (box->gobj != nullptr)
         return;
     const char* name =
         box->kind == Box::Inlet ? (signal ? "inlet~" : "inlet") : (signal ? "outlet~" : "outlet");
-    box->gobj = make(box->level->canvas, "obj", placed(box->x, box->y, name));
+    box->gobj = make(canvas_of(box->level), "obj", placed(box->x, box->y, name));
 }
 
 bool is_pending_port(const Box* box)
 {
     return (box->kind == Box::Inlet || box->kind == Box::Outlet) && box->gobj == nullptr;
+}
+
+// The inlets and outlets of the level and its subpatches that no connection has shown
+// to be signal or control yet, as control ones.
+void make_ports(Level* level)
+{
+    for (auto& box : level->boxes)
+    {
+        if (is_pending_port(box.get()))
+            make_port(box.get(), false);
+        if (box->sub)
+            make_ports(box->sub.get());
+    }
 }
 
 void* make_box(void* level_handle, const char* text)
@@ -141,10 +210,10 @@ void* make_box(void* level_handle, const char* text)
 
     auto box = std::make_unique<Box>();
     box->level = level;
-    const int place = level->places++;
-    box->x = 20 + 12 * place;
-    box->y = 20 + 26 * place;
-    t_canvas* canvas = level->canvas;
+    box->index = static_cast<int>(level->boxes.size());
+    box->x = 20 + 12 * box->index;
+    box->y = 20 + 26 * box->index;
+    t_canvas* canvas = canvas_of(level);
     if (first == "message")
     {
         box->kind = Box::Message;
@@ -179,6 +248,8 @@ void* make_box(void* level_handle, const char* text)
         {
             box->gobj = last_box(canvas);
             box->sub = std::make_unique<Level>();
+            box->sub->owner = canvas;
+            box->sub->name = name != nullptr ? name->s_name : "";
             box->sub->canvas = sub;
         }
     }
@@ -193,6 +264,14 @@ void* make_box(void* level_handle, const char* text)
         return nullptr;
     level->boxes.push_back(std::move(box));
     return level->boxes.back().get();
+}
+
+void place(void* box_handle, double x, double y)
+{
+    auto* box = static_cast<Box*>(box_handle);
+    box->placed = true;
+    box->place_x = x;
+    box->place_y = y;
 }
 
 void* subpatcher(void* box)
@@ -212,7 +291,7 @@ bool connect(void* level_handle, void* from_handle, int outlet, void* to_handle,
     auto* to = static_cast<Box*>(to_handle);
     for (Box* box : {from, to})
         if (box->kind == Box::Subpatch && box->sub)
-            finish(box->sub.get());
+            make_ports(box->sub.get());
     if (is_pending_port(from) && is_pending_port(to))
         make_port(from, false);
     if (is_pending_port(from))
@@ -229,7 +308,10 @@ bool connect(void* level_handle, void* from_handle, int outlet, void* to_handle,
     SETFLOAT(&args[2], canvas_getindex(level->canvas, to->gobj));
     SETFLOAT(&args[3], inlet);
     pd_typedmess(&level->canvas->gl_pd, gensym("connect"), 4, args);
-    return canvas_isconnected(level->canvas, a, outlet, b, inlet) != 0;
+    if (canvas_isconnected(level->canvas, a, outlet, b, inlet) == 0)
+        return false;
+    level->cords.push_back(layout::Cord{from->index, outlet, to->index, inlet});
+    return true;
 }
 
 bool set_value(void* box_handle, int argc, const bridge::Value* argv)
@@ -255,34 +337,92 @@ bool set_value(void* box_handle, int argc, const bridge::Value* argv)
     }
 }
 
+// The box as Pd will draw it: text boxes as wide as their text in the canvas's font
+// (Pd measures them only once they are shown), a toggle as it says.
+layout::Box measure(const Box& box, t_canvas* canvas)
+{
+    t_object* ob = object_of(&box);
+    layout::Box b;
+    b.role = box.kind == Box::Inlet    ? layout::Box::Inlet
+             : box.kind == Box::Outlet ? layout::Box::Outlet
+                                       : layout::Box::Plain;
+    b.inlets = obj_ninlets(ob);
+    b.outlets = obj_noutlets(ob);
+    if (box.kind == Box::Toggle)
+    {
+        int x1, y1, x2, y2;
+        gobj_getrect(box.gobj, canvas, &x1, &y1, &x2, &y2);
+        b.width = x2 - x1;
+        b.height = y2 - y1;
+        return b;
+    }
+    int columns = ob->te_width;
+    if (box.kind != Box::Number)
+    {
+        char* text = nullptr;
+        int length = 0;
+        binbuf_gettext(ob->te_binbuf, &text, &length);
+        columns = 0;
+        for (int i = 0; i < length; ++i)
+            columns += (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80; // UTF-8
+        freebytes(text, static_cast<std::size_t>(length));
+    }
+    const int height = glist_fontheight(canvas);
+    b.width = std::max(columns, 3) * glist_fontwidth(canvas) + 4;
+    if (box.kind == Box::Message)
+        b.width += height / 4 + 1; // its flag
+    b.height = height + 5;
+    return b;
+}
+
+// Every box of the level and its subpatches in its place, and the canvas's window as
+// large as what it shows, within a screen.
+void arrange(Level* level)
+{
+    if (level->canvas == nullptr)
+        return;
+    std::vector<layout::Box> boxes;
+    for (const auto& box : level->boxes)
+    {
+        layout::Box b = measure(*box, level->canvas);
+        b.placed = box->placed;
+        b.x = static_cast<int>(box->place_x);
+        b.y = static_cast<int>(box->place_y);
+        boxes.push_back(b);
+    }
+    layout::place(boxes, level->cords);
+    int right = 0, bottom = 0;
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+    {
+        t_object* ob = object_of(level->boxes[i].get());
+        ob->te_xpix = static_cast<short>(std::clamp(boxes[i].x, -32000, 32000));
+        ob->te_ypix = static_cast<short>(std::clamp(boxes[i].y, -32000, 32000));
+        right = std::max(right, boxes[i].x + boxes[i].width);
+        bottom = std::max(bottom, boxes[i].y + boxes[i].height);
+        if (level->boxes[i]->sub)
+            arrange(level->boxes[i]->sub.get());
+    }
+    canvas_resortinlets(level->canvas);
+    canvas_resortoutlets(level->canvas);
+    t_canvas* c = level->canvas;
+    c->gl_screenx2 = c->gl_screenx1 + std::clamp(right + 40, 400, 1400);
+    c->gl_screeny2 = c->gl_screeny1 + std::clamp(bottom + 40, 300, 900);
+}
+
 } // namespace
 
 Level* new_level(const char* name)
 {
-    t_canvas* owner = canvas_getcurrent();
     auto* level = new Level;
-    level->canvas = new_canvas(name);
-    level->canvas->gl_owner = owner;
-    // What saving the canvas names it by, as the box text of a subpatch.
-    if (level->canvas->gl_obj.te_binbuf == nullptr)
-        level->canvas->gl_obj.te_binbuf = binbuf_new();
-    binbuf_clear(level->canvas->gl_obj.te_binbuf);
-    binbuf_addv(level->canvas->gl_obj.te_binbuf, "ss", gensym("pd"), gensym(name));
-    // Made, as Pd ends reading a canvas, but not seen and not among owner's boxes.
-    pd_popsym(&level->canvas->gl_pd);
-    level->canvas->gl_loading = 0;
+    level->owner = canvas_getcurrent();
+    level->name = name;
     return level;
 }
 
 void finish(Level* level)
 {
-    for (auto& box : level->boxes)
-    {
-        if (is_pending_port(box.get()))
-            make_port(box.get(), false);
-        if (box->sub)
-            finish(box->sub.get());
-    }
+    make_ports(level);
+    arrange(level);
 }
 
 void free_level(Level* level)
@@ -291,22 +431,45 @@ void free_level(Level* level)
         return;
     t_canvas* canvas = level->canvas;
     delete level; // the boxes' records only: Pd frees the boxes with the canvas
-    pd_free(&canvas->gl_pd);
+    if (canvas != nullptr)
+        pd_free(&canvas->gl_pd);
 }
 
 void open(Level* level)
 {
-    canvas_vis(level->canvas, 1);
+    if (level->canvas != nullptr)
+        canvas_vis(level->canvas, 1);
 }
 
-void dsp(Level* level, t_signal** sp)
+void dsp(Level* level)
 {
-    mess1(&level->canvas->gl_pd, gensym("dsp"), sp);
+    // The canvas has no box in a patch to take its inlet~ and outlet~ objects' signals
+    // from or to, as a patch opened on its own has none: they get signals of their
+    // own, silence in and nowhere out, as Pd's clone~ gives its copies.
+    t_canvas* canvas = level->canvas;
+    if (canvas == nullptr)
+        return;
+    const int in = obj_nsiginlets(&canvas->gl_obj);
+    const int out = obj_nsigoutlets(&canvas->gl_obj);
+    std::vector<t_signal*> io(static_cast<std::size_t>(in + out) + 1, nullptr);
+    for (int k = 0; k < in + out; ++k)
+    {
+        t_signal* s = new_signal(k >= in);
+        io[static_cast<std::size_t>(k)] = s;
+        if (k < in)
+        {
+            s->s_refcount = 1; // held, as by the box a subpatch's inlet reads from
+            dsp_add_zero(s->s_vec, s->s_n);
+        }
+    }
+    mess1(&canvas->gl_pd, gensym("dsp"), io.data());
+    for (int k = in; k < in + out; ++k)
+        signal_makereusable(io[static_cast<std::size_t>(k)]);
 }
 
 const bridge::PatchView& view()
 {
-    static const bridge::PatchView v{make_box, subpatcher, connect, set_value};
+    static const bridge::PatchView v{make_box, subpatcher, connect, set_value, place};
     return v;
 }
 

@@ -7,15 +7,20 @@
 //   - messages: a Pd class gets a method for each message its host class has, so a
 //     message it lacks gives Pd's own "no method" error; the ones it has go through
 //     the host's typed dispatch. A whole number reaches the host as a long, any other
-//     as a float, as a number word of a patch does.
+//     as a float, as a number word of a patch does; a message that takes a name last
+//     takes the rest of its atoms as one, as a quoted word of a patch is.
+//   - names: each class is also vindrasol/NAME.
 //   - outlets: each host message outlet is joined to a host object that passes what
 //     it receives on to its Pd outlet; signal outlets and inlets keep their places.
 //   - signals: Pd's dsp method hands the object's rate, vector size and connection
 //     counts to the host's set-up for that object alone; the perform routine copies
-//     Pd's vectors in, runs the object's host routines and copies its outlets out.
+//     Pd's vectors in, runs the object's host routines and copies its outlets out. At
+//     a start it says, as hostrun does, why it stays silent, or that its status
+//     outlet reaches a dac~.
 //   - time: a Pd clock, once a Pd tick, sets the host's clock to Pd's logical time and
 //     runs the host's due calls, between vectors as hostrun does.
-//   - the console: host lines become Pd's posts and errors, an error naming its box.
+//   - the console: host lines become Pd's posts and errors, named by their object,
+//     an error on its box (HostBridge.cpp).
 // The host's patcher operations have a Pd counterpart (PdPatcher.cpp), given to the
 // host as the console is: tolvexbox builds its stored patch as Pd boxes, on a canvas
 // of its own that opens when the box is clicked.
@@ -24,7 +29,9 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <string>
 #include <vector>
@@ -59,6 +66,7 @@ struct State
     std::vector<float*> host_out;
     int n = 0;
     pdpatcher::Level* shown = nullptr; // the canvas of the patch it builds, if any
+    bool warned = false;               // its last dsp set-up gave it something to say
 };
 
 struct t_vobj
@@ -73,9 +81,12 @@ struct ClassRecord
     std::string name;
     t_class* pd;
     bool signal_in = false; // the left inlet is a signal inlet
+    // Per message that takes a name last: that argument's number.
+    std::map<t_symbol*, int> name_arguments;
 };
 
-std::map<t_symbol*, ClassRecord> records;
+// By the names a box may give: NAME and vindrasol/NAME.
+std::map<t_symbol*, ClassRecord*> records;
 t_clock* pump = nullptr;
 double start_time = 0.0;
 
@@ -143,7 +154,7 @@ void* vobj_new(t_symbol* s, int argc, t_atom* argv)
     auto it = records.find(s);
     if (it == records.end())
         return nullptr;
-    ClassRecord& r = it->second;
+    ClassRecord& r = *it->second;
     auto* x = reinterpret_cast<t_vobj*>(pd_new(r.pd));
     // tolvexbox builds its stored patch when it is made, as Pd boxes on its own canvas.
     pdpatcher::Level* shown = r.name == "tolvexbox" ? pdpatcher::new_level("tolvexbox") : nullptr;
@@ -197,8 +208,10 @@ void vobj_free(t_vobj* x)
 {
     if (x->state == nullptr)
         return;
-    bridge::destroy(x->state->host); // before the boxes it built, which the host names
+    // What it built goes first: the Pd boxes with their host objects, then the host's
+    // copy of the stored patch with the builder itself.
     pdpatcher::free_level(x->state->shown);
+    bridge::destroy(x->state->host);
     delete x->state;
     x->state = nullptr;
 }
@@ -234,12 +247,69 @@ void vobj_list(t_vobj* x, t_symbol*, int argc, t_atom* argv)
     deliver(x, "list", values_of(argc, argv));
 }
 
+// A name may hold blanks, which part the atoms of a Pd message: a message that takes
+// a name last takes its atoms from there on, joined by single blanks.
 void vobj_anything(t_vobj* x, t_symbol* s, int argc, t_atom* argv)
 {
-    deliver(x, s->s_name, values_of(argc, argv));
+    std::vector<bridge::Value> values = values_of(argc, argv);
+    const ClassRecord* r = records.at(pd_class(&x->obj.ob_pd)->c_name);
+    auto name = r->name_arguments.find(s);
+    if (name != r->name_arguments.end() && argc > name->second + 1)
+    {
+        std::string text;
+        for (int i = name->second; i < argc; ++i)
+        {
+            char word[MAXPDSTRING];
+            if (argv[i].a_type == A_SYMBOL)
+                std::snprintf(word, sizeof word, "%s", argv[i].a_w.w_symbol->s_name);
+            else
+                atom_string(&argv[i], word, sizeof word);
+            text += (i > name->second ? " " : "") + std::string(word);
+        }
+        values.resize(static_cast<std::size_t>(name->second));
+        values.push_back(
+            bridge::Value{bridge::Value::Symbol, 0, 0.0, gensym(text.c_str())->s_name});
+    }
+    deliver(x, s->s_name, values);
 }
 
 // ---- signals ----
+
+// The Pd outlet k of x reaches a dac~.
+bool reaches_dac(t_vobj* x, int k)
+{
+    static t_symbol* const s_dac = gensym("dac~");
+    t_outlet* out = nullptr;
+    for (t_outconnect* c = obj_starttraverseoutlet(&x->obj, &out, k); c != nullptr;)
+    {
+        t_object* to = nullptr;
+        t_inlet* in = nullptr;
+        int which = 0;
+        c = obj_nexttraverseoutlet(c, &to, &in, &which);
+        if (to != nullptr && pd_class(&to->ob_pd)->c_name == s_dac)
+            return true;
+    }
+    return false;
+}
+
+// As hostrun does when signal processing starts, it says that it plays nothing for
+// want of a connection, or that its status outlet reaches a dac~: at every start,
+// and, as signals run, when an edit first gives it cause to.
+void say_at_dsp(t_vobj* x, State* st)
+{
+    std::vector<std::string> lines;
+    if (std::string idle = bridge::idle_text(st->host); !idle.empty())
+        lines.push_back(idle);
+    const std::vector<bool> status = bridge::outlets_status(st->host);
+    for (std::size_t k = 0; k < status.size(); ++k)
+        if (status[k] && reaches_dac(x, static_cast<int>(k)))
+            lines.push_back(bridge::status_text(static_cast<int>(k)));
+    const bool starting = canvas_dspstate == 0;
+    if (!lines.empty() && (starting || !st->warned))
+        for (const std::string& line : lines)
+            pd_error(x, "%s: %s", class_getname(pd_class(&x->obj.ob_pd)), line.c_str());
+    st->warned = !lines.empty();
+}
 
 t_int* vobj_perform(t_int* w)
 {
@@ -270,7 +340,7 @@ void vobj_dsp(t_vobj* x, t_signal** sp)
 {
     State* st = x->state;
     if (st != nullptr && st->shown != nullptr)
-        pdpatcher::dsp(st->shown, sp);
+        pdpatcher::dsp(st->shown);
     if (st == nullptr || bridge::signal_inlets(st->host) < 0)
         return;
     int signal_out = 0;
@@ -298,6 +368,7 @@ void vobj_dsp(t_vobj* x, t_signal** sp)
     st->n = sp[0]->s_n;
     if (!bridge::dsp_prepare(st->host, sp[0]->s_sr, st->n, counts))
         return;
+    say_at_dsp(x, st);
     st->pd_in.clear();
     st->pd_out.clear();
     st->host_in.clear();
@@ -317,11 +388,27 @@ void vobj_dsp(t_vobj* x, t_signal** sp)
 
 // ---- classes ----
 
+// Pd's own names for the object maker's method fn: "delread4~" for Pd's vd~.
+std::string pd_names_of(t_gotfn fn, t_symbol* besides)
+{
+    std::string names;
+    const t_class* maker = pd_objectmaker;
+    for (int i = 0; i < maker->c_nmethod; ++i)
+        if (maker->c_methods[i].me_fun == fn && maker->c_methods[i].me_name != besides)
+            names +=
+                std::string(names.empty() ? "" : " and ") + maker->c_methods[i].me_name->s_name;
+    return names;
+}
+
 void add_class(const std::string& name)
 {
-    t_class* c = class_new(
-        gensym(name.c_str()), reinterpret_cast<t_newmethod>(reinterpret_cast<t_method>(vobj_new)),
-        reinterpret_cast<t_method>(vobj_free), sizeof(t_vobj), CLASS_DEFAULT, A_GIMME, A_NULL);
+    // Pd keeps a class it already has under another name; say so, once, and which
+    // names still make Pd's.
+    t_symbol* sym = gensym(name.c_str());
+    const t_gotfn pd_own = zgetfn(&pd_objectmaker, sym);
+    t_class* c = class_new(sym, reinterpret_cast<t_newmethod>(reinterpret_cast<t_method>(vobj_new)),
+                           reinterpret_cast<t_method>(vobj_free), sizeof(t_vobj), CLASS_DEFAULT,
+                           A_GIMME, A_NULL);
     const std::vector<std::string> names = bridge::messages(name);
     bool anything = false;
     for (const std::string& m : names)
@@ -358,7 +445,21 @@ void add_class(const std::string& name)
                         A_FLOAT, A_FLOAT, A_FLOAT, A_FLOAT, A_NULL);
         class_addmethod(c, reinterpret_cast<t_method>(vobj_open), gensym("menu-open"), A_NULL);
     }
-    records[gensym(name.c_str())] = ClassRecord{name, c, false};
+    static std::deque<ClassRecord> kept;
+    kept.push_back(ClassRecord{name, c, false, {}});
+    for (const std::string& m : names)
+        if (const int k = bridge::name_argument(name, m); k >= 0)
+            kept.back().name_arguments[gensym(m.c_str())] = k;
+    records[sym] = &kept.back();
+    // vindrasol/NAME makes this library's object whatever else has that name.
+    t_symbol* full = gensym(("vindrasol/" + name).c_str());
+    class_addcreator(reinterpret_cast<t_newmethod>(reinterpret_cast<t_method>(vobj_new)), full,
+                     A_GIMME, A_NULL);
+    records[full] = &kept.back();
+    if (pd_own != nullptr)
+        post("vindrasol: %s replaces the %s Pd has (Pd's own is still %s); %s always makes "
+             "this library's",
+             name.c_str(), name.c_str(), pd_names_of(pd_own, sym).c_str(), full->s_name);
 }
 
 std::string library_folder()

@@ -85,6 +85,8 @@ std::string pd_patch(const std::string& text, const std::string& wav, double sec
         else if (w[0] == "object")
         {
             out << "#X obj 10 " << 30 * boxes;
+            if (w[2] == "sink~") // Pd has none
+                w = {w[0], w[1], "*~", "0"};
             for (std::size_t i = 2; i < w.size(); ++i)
                 out << " " << w[i];
             out << ";\n";
@@ -248,13 +250,96 @@ TEST(PdMessages, AreTypedAsTheHostTypesThemAndErrorsArePdErrors)
              "error: zb~: no method for 'nosuch'\n",
              // a symbol where the host wants a number: the host's error, on Pd's console
              "error: zb~: tempo: argument 1 must be a number\n",
-             // a host object's error line
-             "error: Loading resource file nothing_here : No File found\n",
+             // a host object's error line, named by its object
+             "error: vd~: Loading resource file nothing_here : No File found\n",
              // a list from an outlet, sent by the host's scheduler while signals run
              "meter: peaks ",
              "tabla: beat 1 ",
          })
         EXPECT_NE(text.find(line), std::string::npos) << line << " is missing from\n" << text;
+}
+
+// Pd's error lines of a log, sorted: the order of those at a dsp start is Pd's.
+std::vector<std::string> sorted_errors(const std::string& log)
+{
+    std::vector<std::string> found;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("error: ", 0) == 0)
+            found.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// Each line an object writes names it and is a Pd error on its box, what it wrote to
+// standard error too; a name with a blank reaches a message in one piece; every
+// object is also vindrasol/NAME; and when signals start, an object that plays
+// nothing for want of a connection, or whose status outlet reaches a dac~, says so.
+TEST(PdConsole, ObjectsNameThemselvesTakeNamesWithBlanksAndSayWhyTheyAreSilent)
+{
+    testsupport::TempFolder folder;
+    const std::string dir = folder.path();
+    {
+        SF_INFO info{};
+        info.samplerate = 44100;
+        info.channels = 1;
+        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+        SNDFILE* f = sf_open((dir + "/short.wav").c_str(), SFM_WRITE, &info);
+        ASSERT_NE(f, nullptr);
+        std::vector<short> ramp(100, 1000);
+        sf_write_short(f, ramp.data(), 100);
+        sf_close(f);
+    }
+    std::ofstream(dir + "/console.pd")
+        << "#N canvas 0 0 900 600 12;\n"
+           "#X obj 10 100 vd~;\n"                  // 0
+           "#X obj 10 400 dac~;\n"                 // 1
+           "#X obj 200 100 vindrasol/vds~;\n"      // 2
+           "#X obj 400 100 rk~;\n"                 // 3: selects by a name with blanks
+           "#X obj 600 100 rk~;\n"                 // 4: refuses
+           "#X obj 400 300 print taal;\n"          // 5
+           "#X obj 200 300 *~ 0;\n"                // 6
+           "#X obj 10 10 loadbang;\n"              // 7
+           "#X msg 10 40 sffs 0 ::nothing_here;\n" // 8
+           "#X msg 200 40 sffs 0 "
+        << dir
+        << "/short.wav;\n"                                             // 9
+           "#X msg 400 40 spg Hindustani-Teentaal-Theka-Drut theka;\n" // 10
+           "#X msg 600 40 spg Nothing Here \\, st GBGC \\, sph 0;\n"   // 11
+           "#X msg 10 500 \\; pd dsp 1;\n"                             // 12
+           "#X obj 10 70 t b b;\n"                                     // 13: signals last
+           "#X obj 10 530 delay 100;\n#X msg 10 560 \\; pd quit;\n"    // 14, 15
+           "#X connect 0 0 1 0;\n#X connect 0 1 1 1;\n"
+           "#X connect 2 0 1 0;\n#X connect 2 1 1 1;\n#X connect 2 2 6 0;\n"
+           "#X connect 3 0 1 0;\n#X connect 3 1 1 1;\n#X connect 3 5 5 0;\n"
+           "#X connect 4 0 1 0;\n"
+           "#X connect 7 0 13 0;\n#X connect 13 0 12 0;\n#X connect 13 0 14 0;\n"
+           "#X connect 14 0 15 0;\n#X connect 13 1 8 0;\n"
+           "#X connect 13 1 9 0;\n#X connect 13 1 10 0;\n#X connect 13 1 11 0;\n"
+           "#X connect 8 0 0 0;\n#X connect 9 0 2 0;\n#X connect 10 0 3 0;\n#X connect 11 0 4 0;\n";
+    const std::string log = dir + "/pd.log";
+    ASSERT_EQ(run_pd(dir + "/console.pd", log), 0) << slurp(log);
+    const std::string text = slurp(log);
+    std::vector<std::string> expected = {
+        "error: rk~: No taal selected",
+        "error: rk~: Program not found Nothing Here",
+        "error: rk~: Unknown taal ab",
+        "error: rk~: outlet 1 is its status, not sound",
+        "error: rk~: outlet 1 is not connected: it plays nothing",
+        "error: vd~: Loading resource file nothing_here : No File found",
+        "error: vd~: TampuraSoundFile resource \"::nothing_here\" not found",
+        "error: vd~: outlets 2 and 3 are not connected: it plays nothing",
+        "error: vds~: ShrutiString.setStringFile has incorrect begin/end interval [0,99]. "
+        "Min length=128",
+    };
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(sorted_errors(text), expected) << text;
+    EXPECT_NE(text.find("taal: taal Hindustani-Teentaal-Theka "), std::string::npos) << text;
+    EXPECT_NE(text.find(" Drut "), std::string::npos) << text;
+    EXPECT_NE(text.find("vindrasol: vd~ replaces the vd~ Pd has (Pd's own is still delread4~ "
+                        "and vd~_aliased); vindrasol/vd~ always makes this library's\n"),
+              std::string::npos)
+        << text;
 }
 
 // The demo patch, its dac~ made a capture, opens without an error line and plays in

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "host/console.h"
 #include "toolkit/BufferAudio.h"
@@ -34,10 +33,9 @@ bool makeSustainLoop(BufferAudio* buffer)
     const int32_t n = buffer->frames;
     if (n < 128)
     {
-        std::fprintf(stderr,
-                     "ShrutiString.setStringFile has incorrect begin/end interval [%d,%d]. "
-                     "Min length=128",
-                     0, n - 1);
+        stderr_printf("ShrutiString.setStringFile has incorrect begin/end interval [%d,%d]. "
+                      "Min length=128",
+                      0, n - 1);
         return false;
     }
 

@@ -52,7 +52,11 @@ t_vds* vds_new()
     // Each new outlet lies left of the ones before it.
     x->outlets[0] = outlet_new(x, nullptr);
     for (int i = 0; i < 4; ++i)
-        outlet_new(x, "signal");
+    {
+        void* outlet = outlet_new(x, "signal");
+        if (i == 1) // outlet 2: the status sample
+            outlet_status(outlet);
+    }
     z_dsp_setup(&x->header, 0);
     return x;
 }

@@ -29,7 +29,7 @@ public:
 } // namespace
 
 StructFileReaderDriver::StructFileReaderDriver()
-    : scanner(nullptr), result(nullptr), quiet(false), parsed(nullptr)
+    : scanner(nullptr), result(nullptr), quiet(false), diagnostics(&std::cerr), parsed(nullptr)
 {
 }
 
@@ -87,12 +87,12 @@ bool StructFileReaderDriver::parse_file(const std::string& path)
 
 void StructFileReaderDriver::error(const location& loc, const std::string& message)
 {
-    std::cerr << loc << ": " << message << std::endl;
+    *diagnostics << loc << ": " << message << std::endl;
 }
 
 void StructFileReaderDriver::error(const std::string& message)
 {
-    std::cerr << message << std::endl;
+    *diagnostics << message << std::endl;
 }
 
 } // namespace structFileReader

@@ -15,3 +15,6 @@ HOST_API void object_post(t_object* x, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
 HOST_API void object_error(t_object* x, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
+// Text for standard error as it stands, no kind before it and no line end added; a
+// host with a window of its own shows it there instead. Never a console line.
+HOST_API void stderr_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -9,6 +9,10 @@
 HOST_API void* outlet_new(void* x, const char* type);
 HOST_API void* listout(void* x);
 HOST_API void* intout(void* x);
+// Marks a signal outlet as carrying its object's status (a value in each vector's first
+// sample) beside the sound of the others: a dac~ is no place for it, and the host says
+// so when signal processing starts.
+HOST_API void outlet_status(void* outlet);
 
 HOST_API void outlet_bang(void* outlet);
 HOST_API void outlet_int(void* outlet, long value);

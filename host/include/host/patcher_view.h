@@ -27,6 +27,9 @@ struct PatcherView
     bool (*connect)(void* level, void* from, int outlet, void* to, int inlet);
     // Gives box a stored value; false when it takes none.
     bool (*set_value)(void* box, const std::vector<t_atom>& value);
+    // Places box where its patching_rect attribute (x, y, width, height) puts it; a
+    // view without places has none.
+    void (*place)(void* box, double x, double y) = nullptr;
 };
 
 HOST_API void set_patcher_view(const PatcherView& view);

@@ -41,6 +41,8 @@ HOST_API void console_clear();
 // Where lines are echoed as they are written; by default to standard error as
 // "post: TEXT" and "error: TEXT". An empty function echoes nothing.
 HOST_API void set_console_echo(std::function<void(const ConsoleLine&)> echo);
+// Where stderr_printf's text goes instead of standard error (an empty function: there).
+HOST_API void set_stderr_echo(std::function<void(const std::string&)> echo);
 
 // ---- modules ----
 // Folders searched for a bundle named after a class that is not yet known.
@@ -66,6 +68,8 @@ HOST_API void free_object(t_object* x);
 HOST_API int inlet_count(t_object* x);
 HOST_API int outlet_count(t_object* x);
 HOST_API bool outlet_is_signal(t_object* x, int outlet);
+// An outlet its object marked as its status (outlet_status).
+HOST_API bool outlet_is_status(t_object* x, int outlet);
 // Connects outlet to inlet, counted from 0 at the left. False when either is missing.
 HOST_API bool connect(t_object* from, int outlet, t_object* to, int inlet);
 // Delivers a message as a patch would; false with a console error when x lacks it.
@@ -136,6 +140,21 @@ struct SilentSignalObject
     std::string why; // silence_reason
 };
 HOST_API std::vector<SilentSignalObject> silent_signal_objects();
+// Its open ports: "outlets 2 and 3 are", "inlet 0 and outlet 1 are", "outlet 3 is".
+HOST_API std::string open_ports_text(const IdleSignalObject& idle);
+// What a host says of such an object after its name: "outlets 2 and 3 are not
+// connected: it plays nothing".
+HOST_API std::string idle_text(const IdleSignalObject& idle);
+// A status outlet connected to a dac~, as the objects stand now.
+struct StatusIntoDac
+{
+    t_object* object;
+    std::string class_name;
+    int outlet;
+};
+HOST_API std::vector<StatusIntoDac> status_outlets_into_dacs();
+// What a host says of it after the object's name: "outlet 1 is its status, not sound".
+HOST_API std::string status_text(int outlet);
 // The output channels of the dac~ objects (channel numbers from 1), last vector.
 HOST_API int dac_channels();
 HOST_API const float* dac_vector(int channel);
@@ -153,10 +172,16 @@ HOST_API float* inlet_vector(t_object* x, int signal_inlet);
 HOST_API float* signal_outlet_vector(t_object* x, int signal_outlet);
 // Runs x's routines once over its vectors.
 HOST_API void dsp_perform(t_object* x);
+// After dsp_prepare: x when it plays nothing for want of a connection, as
+// idle_signal_objects has it after a dsp start; else none.
+HOST_API std::vector<IdleSignalObject> prepared_idle(t_object* x);
 // The signal inlets z_dsp_setup gave x; -1 for a message object.
 HOST_API long signal_inlets(t_object* x);
 // The messages a patch can send to the class of that name (none of its A_CANT ones).
 HOST_API std::vector<std::string> class_messages(const std::string& class_name);
+// The argument types a message of that class is registered with (empty for none).
+HOST_API std::vector<short> message_arguments(const std::string& class_name,
+                                              const std::string& selector);
 // Whether outlets keep what they send for outlet_log (on at first); a host that plays
 // for hours turns it off.
 HOST_API void set_outlet_log(bool on);

@@ -20,15 +20,15 @@ public:
     StructFileReaderDriver();
 
     // True when the text was accepted; only then does result hold the new tree,
-    // which belongs to the caller. Syntax errors go to standard error, lexical
-    // errors to the console. Nothing is thrown.
+    // which belongs to the caller. Syntax errors go to diagnostics, lexical errors
+    // to the console. Nothing is thrown.
     bool parse_stream(std::istream& in, const std::string& streamName);
     // Reads text where it lies, making no copy of it.
     bool parse_string(std::string_view text, const std::string& streamName);
     // A file that cannot be opened reads as an empty text.
     bool parse_file(const std::string& path);
 
-    // "LOCATION: MESSAGE" and a newline on standard error.
+    // "LOCATION: MESSAGE" and a newline on diagnostics.
     void error(const location& loc, const std::string& message);
     void error(const std::string& message);
 
@@ -41,6 +41,8 @@ public:
     // Lexical errors name their kind and location but not the text they matched: for
     // texts that must not reach the console, such as deciphered ones. Off at first.
     bool quiet;
+    // Where syntax errors go: standard error at first.
+    std::ostream* diagnostics;
 
 private:
     friend class StructFileReaderParser;

@@ -2,8 +2,10 @@
 
 #include <cstring>
 #include <istream>
+#include <sstream>
 #include <streambuf>
 
+#include "host/console.h"
 #include "structtext/StructFileReaderDriver.h"
 #include "structtext/_fdvs.h"
 #include "taal/DefinitionLists.h"
@@ -47,7 +49,12 @@ _fdvs* parseDefinitions(const char* text, const char* streamName)
     TextInput buffer(from, std::strlen(from));
     std::istream in(&buffer);
     structFileReader::StructFileReaderDriver driver;
-    if (!driver.parse_stream(in, streamName != nullptr ? streamName : ""))
+    std::ostringstream said; // syntax errors, for standard error through the host
+    driver.diagnostics = &said;
+    const bool read = driver.parse_stream(in, streamName != nullptr ? streamName : "");
+    if (!said.str().empty())
+        stderr_printf("%s", said.str().c_str());
+    if (!read)
         return nullptr;
     // The grammar's top is always a block.
     return static_cast<_fdvs*>(driver.result);

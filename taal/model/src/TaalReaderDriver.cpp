@@ -1,8 +1,8 @@
 #include "taal/TaalReaderDriver.h"
 
-#include <iostream>
 #include <sstream>
 
+#include "host/console.h"
 #include "structtext/location.h"
 #include "taal/ParsedBeatSequence.h"
 #include "taal/TaalReaderParser.h"
@@ -57,7 +57,9 @@ bool TaalReaderDriver::parse_string(const std::string& text, const std::string& 
 
 void TaalReaderDriver::error(const structFileReader::location& loc, const std::string& message)
 {
-    std::cerr << loc << ": " << message << std::endl;
+    std::ostringstream line;
+    line << loc << ": " << message << "\n";
+    stderr_printf("%s", line.str().c_str());
 }
 
 ParsedBeatSequence* parsePhraseContent(const char* content, const char* phraseName)

@@ -165,7 +165,7 @@ t_rk* rk_new()
     x->outlets[2] = intout(x);
     x->outlets[1] = listout(x);
     x->outlets[0] = outlet_new(x, nullptr);
-    outlet_new(x, "signal");
+    outlet_status(outlet_new(x, "signal")); // 1: the status sample
     outlet_new(x, "signal");
     z_dsp_setup(&x->header, 0);
     x->reports = new ReportRing();
