@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -89,6 +91,58 @@ TEST_F(Demo, TheMetronomeCountsTheTablasBeatsInTheSameVector)
     ASSERT_EQ(beats.size(), 7u);
     EXPECT_EQ(beats[0].substr(beats[0].find(' ')), " 1");
     EXPECT_EQ(clicks, std::vector<std::string>(beats.begin() + 1, beats.end()));
+}
+
+// demo/click.patch: a burst as long as the pulse's flat top on every beat, a little
+// after it (the pulse's rise), and beat 1's bursts, the accents, louder than the rest.
+TEST_F(Demo, TheClickPatchClicksOnEveryBeatWithItsAccentOnTheFirst)
+{
+    ASSERT_EQ(render("click.wav", "--seed 1 --strict",
+                     std::string(VINDRASOL_SOURCE_DIR) + "/demo/click.patch"),
+              0)
+        << slurp(dir + "/click.wav.err");
+    SF_INFO info{};
+    SNDFILE* f = sf_open((dir + "/click.wav").c_str(), SFM_READ, &info);
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(info.channels, 2);
+    std::vector<float> s(static_cast<std::size_t>(info.frames) * 2);
+    sf_readf_float(f, s.data(), info.frames);
+    sf_close(f);
+    struct Burst
+    {
+        long first, last;
+        double energy;
+    };
+    std::vector<Burst> bursts;
+    for (long i = 0; i < info.frames; ++i)
+    {
+        const float left = s[2 * static_cast<std::size_t>(i)];
+        const float right = s[2 * static_cast<std::size_t>(i) + 1];
+        if (std::fabs(left) < 1e-4f && std::fabs(right) < 1e-4f)
+            continue;
+        if (bursts.empty() || i - bursts.back().last > 2205)
+            bursts.push_back({i, i, 0.0});
+        bursts.back().last = i;
+        bursts.back().energy +=
+            static_cast<double>(left) * left + static_cast<double>(right) * right;
+    }
+    // 4 s at 90 beats a minute, a beat every 29400 samples: beat 1 at once, then 2, 3, 4
+    // and 1 and 2 again.
+    ASSERT_EQ(bursts.size(), 6u);
+    std::vector<double> loudness; // mean energy of each burst's samples
+    for (std::size_t k = 0; k < bursts.size(); ++k)
+    {
+        SCOPED_TRACE("beat " + std::to_string(k));
+        const long beat = 29400 * static_cast<long>(k);
+        EXPECT_GE(bursts[k].first, beat + 300); // the pulse rises over 8 ms, 353 samples,
+        EXPECT_LE(bursts[k].first, beat + 500); // and the gate opens at the next vector
+        const long length = bursts[k].last - bursts[k].first + 1;
+        EXPECT_GE(length, 1323 - 64); // 30 ms, to a vector
+        EXPECT_LE(length, 1323 + 64);
+        loudness.push_back(bursts[k].energy / static_cast<double>(length));
+    }
+    for (std::size_t k : {1, 2, 3, 5})
+        EXPECT_GT(std::min(loudness[0], loudness[4]), 2.0 * loudness[k]) << "beat " << k;
 }
 
 // Each command the README shows that runs here, as it is written there (from the
