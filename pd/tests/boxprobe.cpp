@@ -1,5 +1,7 @@
-// [boxprobe]: "write FILE" writes the rectangle Pd gives every box of every canvas and
-// subcanvas, as Pd itself measures it (gobj_getrect), for the layout test:
+// [boxprobe]: "write FILE [NAME...]" writes the rectangle Pd gives every box of every
+// window and its subpatches, and of each canvas bound to a NAME (pd-tolvexbox-1: the
+// canvases tolvexbox builds are no window's subpatch), as Pd itself measures it
+// (gobj_getrect), for the layout test:
 //   canvas ID PARENT X1 Y1 X2 Y2 NAME     its window's corners on the screen
 //   box ID INDEX X1 Y1 X2 Y2 TEXT         a box of canvas ID, numbered from 0
 // A canvas whose window never opened has measured no text yet: its editor is made
@@ -51,8 +53,7 @@ void write_canvas(std::FILE* out, t_canvas* canvas, int parent, int& next_id)
         for (int i = 0; i < length; ++i)
             if (text[i] == '\n')
                 text[i] = ' ';
-        std::fprintf(out, "box %d %d %d %d %d %d %.*s\n", id, index, x1, y1, x2, y2, length,
-                     text);
+        std::fprintf(out, "box %d %d %d %d %d %d %.*s\n", id, index, x1, y1, x2, y2, length, text);
         freebytes(text, static_cast<size_t>(length));
     }
     for (t_gobj* g = canvas->gl_list; g != nullptr; g = g->g_next)
@@ -60,17 +61,21 @@ void write_canvas(std::FILE* out, t_canvas* canvas, int parent, int& next_id)
             write_canvas(out, reinterpret_cast<t_canvas*>(g), id, next_id);
 }
 
-void probe_write(Probe* x, t_symbol* path)
+void probe_write(Probe* x, t_symbol*, int argc, t_atom* argv)
 {
-    std::FILE* out = std::fopen(path->s_name, "w");
+    const char* path = atom_getsymbolarg(0, argc, argv)->s_name;
+    std::FILE* out = std::fopen(path, "w");
     if (out == nullptr)
     {
-        pd_error(x, "boxprobe: cannot write %s", path->s_name);
+        pd_error(x, "boxprobe: cannot write %s", path);
         return;
     }
     int next_id = 0;
     for (t_canvas* c = pd_getcanvaslist(); c != nullptr; c = c->gl_next)
         write_canvas(out, c, -1, next_id);
+    for (int i = 1; i < argc; ++i)
+        if (void* bound = pd_findbyclass(atom_getsymbolarg(i, argc, argv), canvas_class))
+            write_canvas(out, static_cast<t_canvas*>(bound), -1, next_id);
     std::fclose(out);
 }
 
@@ -86,6 +91,6 @@ extern "C" __attribute__((visibility("default"))) void boxprobe_setup(void)
 
     probe_class = class_new(gensym("boxprobe"), reinterpret_cast<t_newmethod>(probe_new), nullptr,
                             sizeof(Probe), CLASS_DEFAULT, A_NULL);
-    class_addmethod(probe_class, reinterpret_cast<t_method>(probe_write), gensym("write"),
-                    A_SYMBOL, A_NULL);
+    class_addmethod(probe_class, reinterpret_cast<t_method>(probe_write), gensym("write"), A_GIMME,
+                    A_NULL);
 }

@@ -34,18 +34,21 @@ struct Canvas
 };
 
 // Opens the patches in one Pd and returns every canvas that holds a box, Pd's own
-// templates left out. What Pd printed goes to log.
+// templates left out, and the canvas the first tolvexbox that builds makes, when Pd
+// knows it by its name. What Pd printed goes to log.
 std::vector<Canvas> measure(const std::vector<std::string>& patches, const std::string& folder,
                             std::string& log)
 {
     const std::string rects = folder + "/rects.txt";
-    std::ofstream(folder + "/probe.pd") << "#N canvas 0 0 300 100 12;\n#X obj 10 10 loadbang;\n"
-                                           "#X msg 10 40 write "
-                                        << rects
-                                        << ";\n#X obj 10 70 boxprobe;\n#X msg 150 40 \\; pd quit;\n"
-                                           "#X connect 0 0 1 0;\n#X connect 1 0 2 0;\n"
-                                           "#X connect 0 0 3 0;\n";
-    std::string command = "cd " + folder + " && timeout 60 " PD_PROGRAM
+    std::ofstream(folder + "/probe.pd")
+        << "#N canvas 0 0 300 100 12;\n#X obj 10 10 loadbang;\n"
+           "#X msg 10 40 write "
+        << rects
+        << " pd-tolvexbox-1;\n#X obj 10 70 boxprobe;\n#X msg 150 40 \\; pd quit;\n"
+           "#X connect 0 0 1 0;\n#X connect 1 0 2 0;\n"
+           "#X connect 0 0 3 0;\n";
+    std::string command = "cd " + folder +
+                          " && timeout 60 " PD_PROGRAM
                           " -nogui -noaudio -batch -stderr -path " VINDRASOL_PD_DIR
                           " -path " BOXPROBE_DIR " -lib vindrasol";
     for (const std::string& patch : patches)
@@ -93,8 +96,8 @@ bool overlap(const Rect& a, const Rect& b)
 std::string describe(const Rect& r)
 {
     std::ostringstream s;
-    s << "[" << r.text.substr(0, 40) << (r.text.size() > 40 ? "..." : "") << "] at " << r.x1
-      << " " << r.y1 << " to " << r.x2 << " " << r.y2;
+    s << "[" << r.text.substr(0, 40) << (r.text.size() > 40 ? "..." : "") << "] at " << r.x1 << " "
+      << r.y1 << " to " << r.x2 << " " << r.y2;
     return s.str();
 }
 
@@ -115,8 +118,8 @@ std::string faults(const std::vector<Canvas>& canvases)
                          std::to_string(width) + " x " + std::to_string(height) + "\n";
             for (std::size_t j = i + 1; j < c.boxes.size(); ++j)
                 if (overlap(a, c.boxes[j]))
-                    found += c.path + ": " + describe(a) + " overlaps " + describe(c.boxes[j]) +
-                             "\n";
+                    found +=
+                        c.path + ": " + describe(a) + " overlaps " + describe(c.boxes[j]) + "\n";
         }
     }
     return found;
