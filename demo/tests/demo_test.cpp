@@ -33,6 +33,19 @@ protected:
         return WEXITSTATUS(std::system(command.c_str()));
     }
 
+    // The render NAME's samples, its two channels interleaved; none unless it is stereo.
+    std::vector<float> stereo(const std::string& name)
+    {
+        SF_INFO info{};
+        SNDFILE* f = sf_open((dir + "/" + name).c_str(), SFM_READ, &info);
+        if (f == nullptr)
+            return {};
+        std::vector<float> s(info.channels == 2 ? static_cast<std::size_t>(info.frames) * 2 : 0);
+        sf_readf_float(f, s.data(), static_cast<sf_count_t>(s.size() / 2));
+        sf_close(f);
+        return s;
+    }
+
     testsupport::TempFolder folder;
     const std::string dir = folder.path();
 };
@@ -49,13 +62,8 @@ TEST_F(Demo, ASeededRenderIsStereoAndRepeatsByteForByte)
     std::ofstream(drones) << slurp(std::string(VINDRASOL_SOURCE_DIR) + "/demo/demo.patch")
                           << "mute 0 shruti 1\nmute 0 tabla 1\nmute 0 clicks 1\n";
     ASSERT_EQ(render("c.wav", "--seed 7", drones), 0);
-    SF_INFO info{};
-    SNDFILE* f = sf_open((dir + "/c.wav").c_str(), SFM_READ, &info);
-    ASSERT_NE(f, nullptr);
-    ASSERT_EQ(info.channels, 2);
-    std::vector<float> s(static_cast<std::size_t>(info.frames) * 2);
-    sf_readf_float(f, s.data(), info.frames);
-    sf_close(f);
+    const std::vector<float> s = stereo("c.wav");
+    ASSERT_FALSE(s.empty()) << "no stereo render";
     // Pa and the first Sa, plucked in the first two seconds, sound left of the middle;
     // the second Sa and the lower Sa, in the next two, right of it.
     const std::size_t half = s.size() / 2;
@@ -101,20 +109,15 @@ TEST_F(Demo, TheClickPatchClicksOnEveryBeatWithItsAccentOnTheFirst)
                      std::string(VINDRASOL_SOURCE_DIR) + "/demo/click.patch"),
               0)
         << slurp(dir + "/click.wav.err");
-    SF_INFO info{};
-    SNDFILE* f = sf_open((dir + "/click.wav").c_str(), SFM_READ, &info);
-    ASSERT_NE(f, nullptr);
-    ASSERT_EQ(info.channels, 2);
-    std::vector<float> s(static_cast<std::size_t>(info.frames) * 2);
-    sf_readf_float(f, s.data(), info.frames);
-    sf_close(f);
+    const std::vector<float> s = stereo("click.wav");
+    ASSERT_FALSE(s.empty()) << "no stereo render";
     struct Burst
     {
         long first, last;
         double energy;
     };
     std::vector<Burst> bursts;
-    for (long i = 0; i < info.frames; ++i)
+    for (long i = 0; i < static_cast<long>(s.size() / 2); ++i)
     {
         const float left = s[2 * static_cast<std::size_t>(i)];
         const float right = s[2 * static_cast<std::size_t>(i) + 1];
