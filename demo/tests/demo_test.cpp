@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
-#include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -78,29 +76,6 @@ TEST_F(Demo, ASeededRenderIsStereoAndRepeatsByteForByte)
     EXPECT_GT(energy(half, s.size(), 1), energy(half, s.size(), 0));
 }
 
-TEST_F(Demo, TheMetronomeCountsTheTablasBeatsInTheSameVector)
-{
-    ASSERT_EQ(render("t.wav", "--timestamps"), 0) << slurp(dir + "/t.wav.err");
-    // "@V tabla: beat N LABEL" and "@V metronome: int N", V the vectors run.
-    std::istringstream lines(slurp(dir + "/t.wav.out"));
-    std::vector<std::string> beats, clicks;
-    for (std::string line; std::getline(lines, line);)
-    {
-        std::istringstream words(line);
-        std::string vector, who, what, number;
-        words >> vector >> who >> what >> number;
-        if (who == "tabla:" && what == "beat")
-            beats.push_back(vector + " " + number);
-        else if (who == "metronome:")
-            clicks.push_back(vector + " " + number);
-    }
-    // Four seconds at 100 bpm: beats 1 to 7; the metronome's first click, at beat 1,
-    // is not counted.
-    ASSERT_EQ(beats.size(), 7u);
-    EXPECT_EQ(beats[0].substr(beats[0].find(' ')), " 1");
-    EXPECT_EQ(clicks, std::vector<std::string>(beats.begin() + 1, beats.end()));
-}
-
 // demo/click.patch: a burst as long as the pulse's flat top on every beat, a little
 // after it (the pulse's rise), and beat 1's bursts, the accents, louder than the rest.
 TEST_F(Demo, TheClickPatchClicksOnEveryBeatWithItsAccentOnTheFirst)
@@ -121,7 +96,7 @@ TEST_F(Demo, TheClickPatchClicksOnEveryBeatWithItsAccentOnTheFirst)
     {
         const float left = s[2 * static_cast<std::size_t>(i)];
         const float right = s[2 * static_cast<std::size_t>(i) + 1];
-        if (std::fabs(left) < 1e-4f && std::fabs(right) < 1e-4f)
+        if (left * left < 1e-8f && right * right < 1e-8f)
             continue;
         if (bursts.empty() || i - bursts.back().last > 2205)
             bursts.push_back({i, i, 0.0});
@@ -145,7 +120,33 @@ TEST_F(Demo, TheClickPatchClicksOnEveryBeatWithItsAccentOnTheFirst)
         loudness.push_back(bursts[k].energy / static_cast<double>(length));
     }
     for (std::size_t k : {1, 2, 3, 5})
-        EXPECT_GT(std::min(loudness[0], loudness[4]), 2.0 * loudness[k]) << "beat " << k;
+    {
+        EXPECT_GT(loudness[0], 2.0 * loudness[k]) << "beat " << k;
+        EXPECT_GT(loudness[4], 2.0 * loudness[k]) << "beat " << k;
+    }
+}
+
+TEST_F(Demo, TheMetronomeCountsTheTablasBeatsInTheSameVector)
+{
+    ASSERT_EQ(render("t.wav", "--timestamps"), 0) << slurp(dir + "/t.wav.err");
+    // "@V tabla: beat N LABEL" and "@V metronome: int N", V the vectors run.
+    std::istringstream lines(slurp(dir + "/t.wav.out"));
+    std::vector<std::string> beats, clicks;
+    for (std::string line; std::getline(lines, line);)
+    {
+        std::istringstream words(line);
+        std::string vector, who, what, number;
+        words >> vector >> who >> what >> number;
+        if (who == "tabla:" && what == "beat")
+            beats.push_back(vector + " " + number);
+        else if (who == "metronome:")
+            clicks.push_back(vector + " " + number);
+    }
+    // Four seconds at 100 bpm: beats 1 to 7; the metronome's first click, at beat 1,
+    // is not counted.
+    ASSERT_EQ(beats.size(), 7u);
+    EXPECT_EQ(beats[0].substr(beats[0].find(' ')), " 1");
+    EXPECT_EQ(clicks, std::vector<std::string>(beats.begin() + 1, beats.end()));
 }
 
 // Each command the README shows that runs here, as it is written there (from the
