@@ -88,7 +88,6 @@ void* probe_new()
 
 extern "C" __attribute__((visibility("default"))) void boxprobe_setup(void)
 {
-
     probe_class = class_new(gensym("boxprobe"), reinterpret_cast<t_newmethod>(probe_new), nullptr,
                             sizeof(Probe), CLASS_DEFAULT, A_NULL);
     class_addmethod(probe_class, reinterpret_cast<t_method>(probe_write), gensym("write"), A_GIMME,
