@@ -125,7 +125,7 @@ std::string faults(const std::vector<Canvas>& canvases)
     return found;
 }
 
-TEST(PdLayout, NoBoxOverlapsAnotherOrLeavesItsWindow)
+TEST(PdPatchLayout, NoBoxOverlapsAnotherOrLeavesItsWindow)
 {
     std::vector<std::string> patches{std::string(VINDRASOL_SOURCE_DIR) + "/demo/demo.pd"};
     for (const auto& entry : std::filesystem::directory_iterator(VINDRASOL_PD_DIR))
@@ -152,7 +152,7 @@ TEST(PdLayout, NoBoxOverlapsAnotherOrLeavesItsWindow)
 // overlap, a comment of several lines over the box below it, a box on a [cnv] panel
 // away from the corner Pd selects it by, and a box beyond the window's edge; boxes
 // side by side or one above the other pass.
-TEST(PdLayout, OverlapsAndBoxesOutsideTheWindowAreSeen)
+TEST(PdPatchLayout, OverlapsAndBoxesOutsideTheWindowAreSeen)
 {
     testsupport::TempFolder folder;
     const std::string patch = folder.file("bad.pd");
