@@ -6,7 +6,7 @@ JOBS        ?= $(shell nproc)
 MAKEFLAGS   += --no-print-directory
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build test test-sanitize test-tsan format-check demo spectrogram bench live-check format clean
+.PHONY: all deps configure build test test-sanitize test-tsan format-check demo spectrogram screenshot bench live-check format clean
 
 all: build
 
@@ -77,6 +77,12 @@ spectrogram: build
 	@sox $(BUILD)/spectrogram.wav -n remix - rate 16k spectrogram -x 1000 -y 400 -z 80 \
 		-t "The demo, first 10 seconds" -o demo/spectrogram.png
 	@echo "spectrogram: wrote demo/spectrogram.png"
+
+# demo/demo.pd in Pd's own window, photographed on a virtual display (shown in the README).
+screenshot: build
+	@./scripts/install-deps xvfb xdotool imagemagick puredata-gui
+	@scripts/screenshot $(BUILD)
+	@echo "screenshot: wrote demo/demo.png"
 
 bench: build
 	@cmake --build $(BUILD) -j $(JOBS) --target benchmarks

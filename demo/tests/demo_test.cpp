@@ -38,6 +38,19 @@ protected:
         return WEXITSTATUS(std::system(command.c_str()));
     }
 
+    // The render NAME's samples, its two channels interleaved; none unless it is stereo.
+    std::vector<float> stereo(const std::string& name)
+    {
+        SF_INFO info{};
+        SNDFILE* f = sf_open((dir + "/" + name).c_str(), SFM_READ, &info);
+        if (f == nullptr)
+            return {};
+        std::vector<float> s(info.channels == 2 ? static_cast<std::size_t>(info.frames) * 2 : 0);
+        sf_readf_float(f, s.data(), static_cast<sf_count_t>(s.size() / 2));
+        sf_close(f);
+        return s;
+    }
+
     testsupport::TempFolder folder;
     const std::string dir = folder.path();
 };
@@ -54,13 +67,8 @@ TEST_F(Demo, ASeededRenderIsStereoAndRepeatsByteForByte)
     std::ofstream(drones) << slurp(std::string(VINDRASOL_SOURCE_DIR) + "/demo/demo.patch")
                           << "mute 0 shruti 1\nmute 0 tabla 1\nmute 0 clicks 1\n";
     ASSERT_EQ(render("c.wav", "--seed 7", drones), 0);
-    SF_INFO info{};
-    SNDFILE* f = sf_open((dir + "/c.wav").c_str(), SFM_READ, &info);
-    ASSERT_NE(f, nullptr);
-    ASSERT_EQ(info.channels, 2);
-    std::vector<float> s(static_cast<std::size_t>(info.frames) * 2);
-    sf_readf_float(f, s.data(), info.frames);
-    sf_close(f);
+    const std::vector<float> s = stereo("c.wav");
+    ASSERT_FALSE(s.empty()) << "no stereo render";
     // Pa and the first Sa, plucked in the first two seconds, sound left of the middle;
     // the second Sa and the lower Sa, in the next two, right of it.
     const std::size_t half = s.size() / 2;
@@ -73,6 +81,56 @@ TEST_F(Demo, ASeededRenderIsStereoAndRepeatsByteForByte)
     };
     EXPECT_GT(energy(0, half, 0), 1.5 * energy(0, half, 1));
     EXPECT_GT(energy(half, s.size(), 1), energy(half, s.size(), 0));
+}
+
+// demo/click.patch: a burst as long as the pulse's flat top on every beat, a little
+// after it (the pulse's rise), and beat 1's bursts, the accents, louder than the rest.
+TEST_F(Demo, TheClickPatchClicksOnEveryBeatWithItsAccentOnTheFirst)
+{
+    ASSERT_EQ(render("click.wav", "--seed 1 --strict",
+                     std::string(VINDRASOL_SOURCE_DIR) + "/demo/click.patch"),
+              0)
+        << slurp(dir + "/click.wav.err");
+    const std::vector<float> s = stereo("click.wav");
+    ASSERT_FALSE(s.empty()) << "no stereo render";
+    struct Burst
+    {
+        long first, last;
+        double energy;
+    };
+    std::vector<Burst> bursts;
+    for (long i = 0; i < static_cast<long>(s.size() / 2); ++i)
+    {
+        const float left = s[2 * static_cast<std::size_t>(i)];
+        const float right = s[2 * static_cast<std::size_t>(i) + 1];
+        if (left * left < 1e-8f && right * right < 1e-8f)
+            continue;
+        if (bursts.empty() || i - bursts.back().last > 2205)
+            bursts.push_back({i, i, 0.0});
+        bursts.back().last = i;
+        bursts.back().energy +=
+            static_cast<double>(left) * left + static_cast<double>(right) * right;
+    }
+    // 4 s at 90 beats a minute, a beat every 29400 samples: beat 1 at once, then 2, 3, 4
+    // and 1 and 2 again.
+    ASSERT_EQ(bursts.size(), 6u);
+    std::vector<double> loudness; // mean energy of each burst's samples
+    for (std::size_t k = 0; k < bursts.size(); ++k)
+    {
+        SCOPED_TRACE("beat " + std::to_string(k));
+        const long beat = 29400 * static_cast<long>(k);
+        EXPECT_GE(bursts[k].first, beat + 300); // the pulse rises over 8 ms, 353 samples,
+        EXPECT_LE(bursts[k].first, beat + 500); // and the gate opens at the next vector
+        const long length = bursts[k].last - bursts[k].first + 1;
+        EXPECT_GE(length, 1323 - 64); // 30 ms, to a vector
+        EXPECT_LE(length, 1323 + 64);
+        loudness.push_back(bursts[k].energy / static_cast<double>(length));
+    }
+    for (std::size_t k : {1, 2, 3, 5})
+    {
+        EXPECT_GT(loudness[0], 2.0 * loudness[k]) << "beat " << k;
+        EXPECT_GT(loudness[4], 2.0 * loudness[k]) << "beat " << k;
+    }
 }
 
 TEST_F(Demo, TheMetronomeCountsTheTablasBeatsInTheSameVector)

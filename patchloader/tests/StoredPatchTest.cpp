@@ -68,7 +68,8 @@ TEST_F(StoredPatch, TheDemoPatchIsRebuiltAndPlays)
     // The drone with its four outlets connected, started by the toggle's saved value,
     // and the shruti box playing through its subpatcher's outlet.
     for (const char* line :
-         {"  box 0: vd~\n", "  box 2: toggle\n    @varname start\n    value 1\n",
+         {"  box 0: vd~\n",
+          "  box 2: toggle\n    @patching_rect 20 20 20 20\n    @varname start\n    value 1\n",
           "  connect 0 3 1 1\n", "  connect 2 0 19 0 -1\n", "  box 21: p shruti\n",
           "      connect 1 0 2 0\n", "  connect 21 0 22 1\n"})
         EXPECT_NE(r.out.find(line), std::string::npos) << line;

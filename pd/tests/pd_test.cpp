@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -342,55 +343,157 @@ TEST(PdConsole, ObjectsNameThemselvesTakeNamesWithBlanksAndSayWhyTheyAreSilent)
         << text;
 }
 
-// The demo patch, its dac~ made a capture, opens without an error line and plays in
-// both channels.
-TEST(PdDemo, PlaysInStereoWithoutAnError)
+// demo.pd, its dac~ made a capture, opens without an error line and plays, at the
+// values its controls start with, what demo/demo.patch plays, sample for sample.
+TEST(PdDemo, PlaysWhatTheDemoPatchPlays)
 {
     testsupport::TempFolder folder;
+    const long frames = 3 * 44100;
+    const std::string wav = folder.path() + "/demo.wav";
     std::istringstream lines(slurp(std::string(VINDRASOL_SOURCE_DIR) + "/demo/demo.pd"));
-    std::ostringstream patch, links;
-    int boxes = 0;
+    std::ostringstream patch;
+    int depth = 0, boxes = 0; // the main window's boxes, subpatches among them
     bool captured = false;
     for (std::string line; std::getline(lines, line);)
     {
-        if (line.rfind("#X connect", 0) == 0)
+        if (line.rfind("#N canvas", 0) == 0)
+            ++depth;
+        else if (line.rfind("#X restore", 0) == 0)
+            boxes += --depth == 1;
+        else if (line.rfind("#X ", 0) == 0 && line.rfind("#X connect", 0) != 0)
+            boxes += depth == 1;
+        if (line.find(" dac~ 1 2;") != std::string::npos)
         {
-            links << line << "\n";
-            continue;
-        }
-        const std::size_t dac = line.find(" dac~ 1 2;");
-        if (dac != std::string::npos)
-        {
-            patch << pdtest::capture_box(2, 3 * 44100, 10, 10);
+            std::istringstream words(line);
+            std::string hash, obj;
+            int x = 0, y = 0;
+            words >> hash >> obj >> x >> y;
+            patch << pdtest::capture_box(2, frames, x, y);
             captured = true;
-            ++boxes;
             continue;
         }
-        boxes += line.rfind("#X ", 0) == 0;
         patch << line << "\n";
     }
     ASSERT_TRUE(captured) << "the demo has no dac~ 1 2";
-    const std::string wav = folder.path() + "/demo.wav";
     patch << "#X obj 10 10 loadbang;\n#X msg 10 40 " << pdtest::capture_start()
-          << ";\n#X obj 10 70 delay 3000;\n#X msg 10 100 " << pdtest::capture_write_and_quit(wav, 2)
-          << ";\n";
-    links << "#X connect " << boxes << " 0 " << boxes + 1 << " 0;\n"
-          << "#X connect " << boxes << " 0 " << boxes + 2 << " 0;\n"
-          << "#X connect " << boxes + 2 << " 0 " << boxes + 3 << " 0;\n";
-    std::ofstream(folder.path() + "/demo.pd") << patch.str() << links.str();
+          << ";\n#X obj 10 70 delay 3100;\n#X msg 10 100 " << pdtest::capture_write_and_quit(wav, 2)
+          << ";\n#X connect " << boxes << " 0 " << boxes + 1 << " 0;\n#X connect " << boxes << " 0 "
+          << boxes + 2 << " 0;\n#X connect " << boxes + 2 << " 0 " << boxes + 3 << " 0;\n";
+    std::ofstream(folder.path() + "/demo.pd") << patch.str();
     const std::string log = folder.path() + "/pd.log";
     ASSERT_EQ(run_pd(folder.path() + "/demo.pd", log), 0) << slurp(log);
     EXPECT_EQ(slurp(log).find("error"), std::string::npos) << slurp(log);
 
-    int channels = 0;
+    const std::string host = folder.path() + "/host.wav";
+    ASSERT_EQ(run(std::string(HOSTRUN) + " " + VINDRASOL_SOURCE_DIR +
+                  "/demo/demo.patch --seed 7 -t 3 -o " + host + " >" + folder.path() +
+                  "/host.log 2>&1"),
+              0)
+        << slurp(folder.path() + "/host.log");
+    int channels = 0, host_channels = 0;
     const std::vector<float> s = samples(wav, channels);
+    const std::vector<float> h = samples(host, host_channels);
     ASSERT_EQ(channels, 2);
-    ASSERT_GE(s.size(), static_cast<std::size_t>(2 * 44100 * 2));
+    ASSERT_EQ(host_channels, 2);
+    ASSERT_EQ(h.size(), static_cast<std::size_t>(2 * frames));
+    ASSERT_GE(s.size(), h.size());
     double energy[2] = {0.0, 0.0};
-    for (std::size_t i = 0; i < s.size(); ++i)
+    for (std::size_t i = 0; i < h.size(); ++i)
+    {
+        ASSERT_EQ(s[i] + 0.0f, h[i]) << "frame " << i / 2 << ", channel " << i % 2;
         energy[i % 2] += static_cast<double>(s[i]) * s[i];
+    }
     EXPECT_GT(energy[0], 1.0);
     EXPECT_GT(energy[1], 1.0);
+}
+
+// The demo's list of taals: every taal hostrun --taals lists, once, each shown by its
+// name and beats beside the list's button that sends its st code.
+TEST(PdDemo, ListsEveryTaalByNameBesideItsCode)
+{
+    testsupport::TempFolder folder;
+    ASSERT_EQ(run(std::string(HOSTRUN) + " --taals >" + folder.path() + "/taals"), 0);
+    std::map<std::string, std::string> shipped; // code -> "NAME (BEATS)"
+    {
+        std::istringstream lines(slurp(folder.path() + "/taals"));
+        std::string taal;
+        for (std::string line; std::getline(lines, line);)
+        {
+            std::smatch m;
+            if (std::regex_match(line, m, std::regex("Hindustani-(.*)-Theka: ([0-9]+) beats.*")))
+                taal =
+                    std::regex_replace(m[1].str(), std::regex("_"), " ") + " (" + m[2].str() + ")";
+            else if (std::regex_match(line, m, std::regex("  st ([A-P]+)")))
+                shipped[m[1]] = taal;
+        }
+    }
+    ASSERT_EQ(shipped.size(), 20u);
+
+    const std::string demo = slurp(std::string(VINDRASOL_SOURCE_DIR) + "/demo/demo.pd");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(demo, m,
+                                  std::regex("#X obj ([0-9]+) ([0-9]+) vradio ([0-9]+) 1 0 "
+                                             "([0-9]+) demo-taal ")));
+    const int x = std::stoi(m[1]), y = std::stoi(m[2]), size = std::stoi(m[3]);
+    ASSERT_EQ(std::stoi(m[4]), 20);
+    std::map<int, std::string> labels; // by the button they stand beside
+    const std::regex label("#X text ([0-9]+) ([0-9]+) (.*);");
+    for (auto it = std::sregex_iterator(demo.begin(), demo.end(), label);
+         it != std::sregex_iterator(); ++it)
+    {
+        const int lx = std::stoi((*it)[1]), ly = std::stoi((*it)[2]);
+        if (lx > x && lx < x + 3 * size && ly + size / 2 > y && ly < y + 20 * size)
+            labels[(ly - y + size / 2) / size] = (*it)[3];
+    }
+    ASSERT_TRUE(std::regex_search(
+        demo, m, std::regex("text define -k demo-taal-codes;\\n#A set ([^\\n]*);")));
+    std::vector<std::string> codes;
+    std::istringstream rows(m[1].str());
+    for (std::string code, beats, semicolon; rows >> code >> beats >> semicolon;)
+        codes.push_back(code);
+    ASSERT_EQ(codes.size(), 20u);
+    std::map<std::string, int> seen;
+    for (std::size_t i = 0; i < codes.size(); ++i)
+    {
+        EXPECT_EQ(labels[static_cast<int>(i)], shipped[codes[i]]) << "button " << i;
+        ++seen[codes[i]];
+    }
+    EXPECT_EQ(seen.size(), 20u) << "a taal listed twice";
+}
+
+// The controls in Pd: a tempo in another laya chooses the taal again, for that laya's
+// theka; one in the same laya does not; a taal chosen plays the theka of the tempo.
+TEST(PdDemo, TheTempoChoosesTheTaalAgainForItsLaya)
+{
+    testsupport::TempFolder folder;
+    std::ofstream(folder.path() + "/driver.pd")
+        << "#N canvas 0 0 400 300 12;\n#X obj 10 10 r demo-laya;\n#X obj 10 40 r demo-name;\n"
+           "#X obj 10 70 print shown;\n#X obj 200 10 loadbang;\n#X obj 200 40 delay 300;\n"
+           "#X msg 200 70 \\; demo-tempo-gui 200;\n#X obj 200 100 delay 300;\n"
+           "#X msg 200 130 \\; demo-tempo-gui 180;\n#X obj 200 160 delay 300;\n"
+           "#X msg 200 190 \\; demo-taal-gui 5;\n#X obj 200 220 delay 300;\n"
+           "#X msg 200 250 \\; pd quit;\n#X connect 0 0 2 0;\n#X connect 1 0 2 0;\n"
+           "#X connect 3 0 4 0;\n#X connect 4 0 5 0;\n#X connect 4 0 6 0;\n#X connect 6 0 7 0;\n"
+           "#X connect 6 0 8 0;\n#X connect 8 0 9 0;\n#X connect 8 0 10 0;\n#X connect 10 0 11 "
+           "0;\n";
+    const std::string log = folder.path() + "/pd.log";
+    ASSERT_EQ(run("cd " + folder.path() +
+                  " && timeout 60 " PD_PROGRAM
+                  " -nogui -noaudio -batch -stderr -path " VINDRASOL_PD_DIR
+                  " -lib vindrasol -open " VINDRASOL_SOURCE_DIR "/demo/demo.pd -open driver.pd >" +
+                  log + " 2>&1"),
+              0);
+    std::string shown;
+    std::istringstream lines(slurp(log));
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("shown: ", 0) == 0)
+            shown += line.substr(14) + "\n";
+    EXPECT_EQ(slurp(log).find("error"), std::string::npos) << slurp(log);
+    // Each choice is reported twice: when it is made, and when the tabla takes it up.
+    EXPECT_EQ(shown, "Madhya\nHindustani-Teentaal-Theka\nMadhya\nHindustani-Teentaal-Theka\n"
+                     "Drut\nHindustani-Teentaal-Theka\nDrut\nHindustani-Teentaal-Theka\n"
+                     "Drut\nHindustani-Dadra-Theka\nDrut\nHindustani-Dadra-Theka\n")
+        << slurp(log);
 }
 
 } // namespace
