@@ -142,18 +142,26 @@ float VDSI::mixStrings(float* out1, float* out2, int n)
         else
             mix(s);
     }
-    // A string that adds only zeros changes the mix only where it holds -0.0, or when
-    // nothing else was mixed; then it is mixed after the others, which gives the bits
-    // that mixing it in turn gives.
-    const bool settled = mixed && StringPlayer::settlesZeros(out1, n) &&
-                         (!anyStereo || StringPlayer::settlesZeros(out2, n));
+    // A string that adds only zeros changes the mix only where it holds -0.0; then it
+    // is mixed after the others, which gives the bits that mixing it in turn gives.
+    // Such strings alone mix silence, +0.0, with the status their mix would have.
+    const bool settled = StringPlayer::settlesZeros(mixed ? out1 : nullptr, n) &&
+                         (!anyStereo || StringPlayer::settlesZeros(mixed ? out2 : nullptr, n));
+    bool zerosAlone = false;
     for (int k = 0; k < silentCount; ++k)
     {
         StringPlayer& p = silent[k]->player;
-        if (settled)
-            p.skip(p.buffer->channels >= 2 && !p.monoOnly, length);
-        else
+        if (!settled)
             mix(*silent[k]);
+        else if (p.skip(p.buffer->channels >= 2 && !p.monoOnly, length) != 0 && !mixed)
+            zerosAlone = true;
+    }
+    if (zerosAlone)
+    {
+        platform::vclear(out1, n);
+        if (anyStereo)
+            platform::vclear(out2, n);
+        mixed = true;
     }
     if (!mixed)
         return kNothingMixed;

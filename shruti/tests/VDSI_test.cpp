@@ -116,7 +116,8 @@ TEST_F(VDSITest, ASoundOfFourChannelsPlaysItsFirstTwo)
 } // namespace
 
 // A string at level 0 skips its kernel only where the mix and the status come out
-// bit for bit as rendering it would (see the drone's own test of the rule).
+// bit for bit as rendering it would, or as silence where the mix would hold only
+// zeros (see the drone's own test of the rule).
 TEST(VDSISilentStrings, MixBitForBitAsRendered)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -186,8 +187,15 @@ TEST(VDSISilentStrings, MixBitForBitAsRendered)
         }
         StringPlayer::allowSkipping(true);
         ASSERT_EQ(rendered[0].size(), rendered[1].size());
-        EXPECT_EQ(
-            std::memcmp(rendered[0].data(), rendered[1].data(), rendered[0].size() * sizeof(float)),
-            0);
+        // A vector: the two mix outlets, the status outlet, the five positions.
+        const size_t mix = 2 * kVector, each = 3 * kVector + 5;
+        for (size_t at = 0; at < rendered[0].size(); at += each)
+        {
+            const float* r = rendered[0].data() + at;
+            const float* s = rendered[1].data() + at;
+            ASSERT_TRUE(testsupport::sameMix(r, s, mix)) << "vector " << at / each;
+            ASSERT_EQ(std::memcmp(r + mix, s + mix, (each - mix) * sizeof(float)), 0)
+                << "vector " << at / each;
+        }
     }
 }

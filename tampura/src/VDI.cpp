@@ -163,11 +163,12 @@ bool VDI::mixStrings(Layout layout, float* accL, float* accR)
         else
             mix(s, layout == Stereo && p.buffer.load()->channels >= 2);
     }
-    // A string that adds only zeros changes the mix only where it holds -0.0, or when
-    // nothing else was mixed; then it is mixed after the others, which gives the bits
-    // that mixing it in turn gives.
-    const bool settled = mixed && StringPlayer::settlesZeros(accL, n) &&
-                         (layout != Stereo || StringPlayer::settlesZeros(accR, n));
+    // A string that adds only zeros changes the mix only where it holds -0.0; then it
+    // is mixed after the others, which gives the bits that mixing it in turn gives.
+    // Such strings alone leave nothing mixed: the outlets are silence, +0.0.
+    const bool settled =
+        StringPlayer::settlesZeros(mixed ? accL : nullptr, n) &&
+        (layout != Stereo || StringPlayer::settlesZeros(mixed ? accR : nullptr, n));
     for (int k = 0; k < silentCount; ++k)
     {
         StringPlayer& p = silent[k]->player;

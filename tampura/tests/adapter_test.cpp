@@ -264,16 +264,22 @@ struct Drone
     }
 };
 
-bool sameBits(const std::vector<float>& a, const std::vector<float>& b)
+// The four outlets of a vector as one mix (testsupport::sameMix), the positions
+// after it bit for bit.
+bool sameVector(const std::vector<float>& rendered, const std::vector<float>& skipped)
 {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+    const size_t mix = 4 * kN;
+    return rendered.size() == skipped.size() &&
+           testsupport::sameMix(rendered.data(), skipped.data(), mix) &&
+           std::memcmp(rendered.data() + mix, skipped.data() + mix,
+                       (rendered.size() - mix) * sizeof(float)) == 0;
 }
 
 } // namespace
 
 // A string at level 0 skips its kernel only where the mix comes out bit for bit as
-// rendering it would: beside a mix of -0.0, alone, or over a sound that holds
-// infinities or NaN, it is rendered.
+// rendering it would, or as silence where it would hold only zeros: beside a mix of
+// -0.0, or over a sound that holds infinities or NaN, it is rendered.
 TEST(SilentStrings, MixBitForBitAsRendered)
 {
     const float inf = std::numeric_limits<float>::infinity();
@@ -363,6 +369,6 @@ TEST(SilentStrings, MixBitForBitAsRendered)
         }
         StringPlayer::allowSkipping(true);
         for (int v = 0; v < 200; ++v)
-            ASSERT_TRUE(sameBits(rendered[0][v], rendered[1][v])) << "vector " << v;
+            ASSERT_TRUE(sameVector(rendered[0][v], rendered[1][v])) << "vector " << v;
     }
 }

@@ -414,6 +414,8 @@ bool StringPlayer::mixesOnlyZerosAt(float weight) const
 
 bool StringPlayer::settlesZeros(const float* mix, long n)
 {
+    if (mix == nullptr)
+        return true;
     // -0.0 is the only float whose bits are 0x80000000.
     uint32_t negativeZeros = 0;
     for (long k = 0; k < n; ++k)

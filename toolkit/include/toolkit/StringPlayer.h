@@ -40,7 +40,10 @@ public:
     // rest of the mix settles the signs of those zeros (see settlesZeros).
     bool mixesOnlyZerosAt(float weight) const;
     // Whether n mixed samples are what they would be with any number of zeros of
-    // either sign added: true unless one of them is -0.0 (-0.0 + +0.0 is +0.0).
+    // either sign added: true unless one of them is -0.0 (-0.0 + +0.0 is +0.0). With
+    // mix null (nothing else mixed) true as well: a mix of such players alone holds
+    // only zeros, and is written as +0.0 whatever the signs rendering them would
+    // give, the one output bit skipping changes.
     static bool settlesZeros(const float* mix, long n);
     // On by default; tests and benchmarks turn skipping off to compare with rendering.
     static void allowSkipping(bool allowed);
