@@ -65,10 +65,16 @@ void VDSI::process(float** signals)
     const int n = vectorSize;
     const DroneGenerator::AudioVector vector(*generator);
     const float status = mixStrings(out1, out2, n);
+    // Levels bounded to 1000 still multiply along a chain of objects: every outlet
+    // holds a finite value.
     if (status == kNothingMixed)
         platform::vclear(out1, n);
+    else
+        platform::vbound(out1, n);
     if (status != kMixBoth)
         platform::vclear(out2, n);
+    else
+        platform::vbound(out2, n);
     platform::vclear(out3, n);
     out3[0] = status;
 }

@@ -3,6 +3,7 @@
 #include <testsupport/SoundFiles.h>
 #include <testsupport/TempFolder.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -93,6 +94,28 @@ TEST_F(VDSITest, AStereoSoundRenderedFromItsLeftChannelIsMixedAsMono)
     EXPECT_EQ(render(), 2.0f);
     EXPECT_EQ(left[3], 0.25f);
     EXPECT_EQ(right[3], 0.25f);
+}
+
+// Levels bounded to 1000 still multiply along a chain of objects: both mix outlets
+// hold finite values.
+TEST_F(VDSITest, TheMixStaysFiniteWhateverTheSoundsAndLevels)
+{
+    engine.selectFile(0, sound("s.spcmi", constant(300, 3e38f), constant(300, 1e30f)).c_str());
+    engine.selectFile(1, sound("m.spcmi", constant(300, -3e38f)).c_str());
+    for (int k = 0; k < 2; ++k)
+    {
+        engine.setOn(k, true);
+        engine.setFader(k, 1000.0f);
+    }
+    engine.setGeneralFader(1000.0f);
+    EXPECT_EQ(render(), 2.0f);
+    // Left: two infinities of opposite signs, no value at all; right: one infinity.
+    EXPECT_EQ(left, std::vector<float>(kVector, 0.0f));
+    EXPECT_EQ(right, std::vector<float>(kVector, -FLT_MAX));
+    engine.setOn(1, false);
+    render();
+    EXPECT_EQ(left, std::vector<float>(kVector, FLT_MAX));
+    EXPECT_EQ(right, std::vector<float>(kVector, 1e30f * 1e6f)) << "finite: its own bits";
 }
 
 // The first two channels of a wider sound play in stereo; a mono rendering keeps

@@ -92,6 +92,10 @@ void VDI::process(float** signals)
         return;
     }
     route(layout, accL, signals);
+    // Levels bounded to 1000 still multiply along a chain of objects: every outlet
+    // holds a finite value (the stereo layouts clear the last two).
+    for (int j = 0; j < (layout == FourOutputs ? 4 : 2); ++j)
+        platform::vbound(signals[j], vectorSize);
 }
 
 VDI::Layout VDI::chooseLayout(int16_t mode) const

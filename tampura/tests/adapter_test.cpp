@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <testsupport/Buffers.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -105,6 +106,41 @@ TEST_F(Adapter, EachOutputModeRoutesTheMix)
         run();
         for (int j = 0; j < 4; ++j)
             EXPECT_EQ(out[j], filled(c.expected[j])) << "mode " << c.mode << " outlet " << j;
+    }
+}
+
+// Levels bounded to 1000 still multiply along a chain of objects: every outlet holds a
+// finite value in each layout, and one that is finite keeps its bits.
+TEST_F(Adapter, OutletsStayFiniteWhateverTheSoundsAndLevels)
+{
+    struct Case
+    {
+        const char* what;
+        int mode;
+        float first, second; // constant sounds of strings 0 and 1 (0: none)
+        float expected[4];
+    } cases[] = {
+        {"finite", 0, 1e20f, 0.0f, {1e20f * 1e6f * 1000.0f, 0, 0, 0}},
+        {"beyond the largest float, four outlets", 0, 3e38f, 0.0f, {FLT_MAX, 0, 0, 0}},
+        {"beyond it, a stereo pair", 2, -3e38f, 0.0f, {-FLT_MAX, -FLT_MAX, 0, 0}},
+        {"no value at all", 2, 3e38f, -3e38f, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        Adapter::SetUp();
+        play(0, constant(c.first), 1000.0f);
+        if (c.second != 0.0f)
+            play(1, constant(c.second), 1000.0f);
+        g.setGeneralFader(1000.0f);
+        v.setChannelGain(0, 1000.0f);
+        v.setChannelGain(1, 0.0f);
+        v.setChannelGain(2, 0.0f);
+        v.setChannelGain(3, 0.0f);
+        v.outputMode = static_cast<int16_t>(c.mode);
+        v.setStereoPan(10, 0);
+        run();
+        for (int j = 0; j < 4; ++j)
+            EXPECT_EQ(out[j], filled(c.expected[j])) << c.what << ", outlet " << j;
     }
 }
 

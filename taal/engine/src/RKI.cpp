@@ -169,6 +169,10 @@ void RKI::process(float** signals)
             platform::vclear(out + offset, length);
         offset += length;
     }
+    // Levels bounded to 1000 still multiply along a chain of objects: the mix holds
+    // finite values.
+    if (rendered)
+        platform::vbound(out, vectorSize);
     signals[1][0] = rendered ? kRendered : kNothing;
 }
 
