@@ -78,7 +78,11 @@ spectrogram: build
 		-t "The demo, first 10 seconds" -o demo/spectrogram.png
 	@echo "spectrogram: wrote demo/spectrogram.png"
 
-bench: build
+# valgrind's callgrind counts the benchmarks' instructions beside their times.
+bench: configure
+	@./scripts/install-deps valgrind
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
 	@cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	@JOBS=$(JOBS) bench/against-base $(BUILD)
 	@$(BUILD)/bench/bench_rk

@@ -1,37 +1,59 @@
 // The benchmarks, built by `make bench` and never part of the tests: each group
 // prints its table, then the summary holds every requirement with what was measured.
+#include <unistd.h>
+
+#include <climits>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "Benchmarks.h"
 #include "Harness.h"
 
 // bench_vindrasol [--base BUILD] [--only GROUP]: BUILD is the build folder of an
 // earlier commit (bench/against-base makes one) whose demo speed and memory are
-// measured beside; GROUP (memory, player, load or realtime) runs that group alone.
+// measured beside; GROUP (memory, player, load, silence or realtime) runs that group
+// alone. The player, silence and realtime groups are counted by instructions first,
+// the program running itself under callgrind with --count-into FOLDER, where that
+// run leaves its counts.
 int main(int argc, char** argv)
 {
-    std::string base, only;
+    std::string base, only, countInto;
     for (int k = 1; k + 1 < argc; ++k)
     {
         if (std::string(argv[k]) == "--base")
             base = argv[k + 1];
         else if (std::string(argv[k]) == "--only")
             only = argv[k + 1];
+        else if (std::string(argv[k]) == "--count-into")
+            countInto = argv[k + 1];
     }
-    auto runs = [&](const char* group) { return only.empty() || only == group; };
+    if (!countInto.empty())
+        bench::startCounting(countInto + "/cg.out", countInto + "/counts");
+    char self[PATH_MAX] = "";
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    const std::string program = length > 0 ? std::string(self, length) : argv[0];
+    const std::vector<std::string> baseArgs =
+        base.empty() ? std::vector<std::string>{} : std::vector<std::string>{"--base", base};
+
     bench::Summary summary;
-    if (runs("memory"))
-        bench::memoryBench(summary, base);
-    std::fflush(stdout);
-    if (runs("player"))
-        bench::playerBench(summary);
-    std::fflush(stdout);
-    if (runs("load"))
-        bench::loadBench(summary);
-    std::fflush(stdout);
-    if (runs("realtime"))
-        bench::realtimeBench(summary, base);
-    summary.print();
+    auto group = [&](const char* name, bool counted, auto run)
+    {
+        if (!only.empty() && only != name)
+            return;
+        if (counted && !bench::counting())
+            bench::countGroup(program, baseArgs, name);
+        run();
+        std::fflush(stdout);
+    };
+    group("memory", false, [&] { bench::memoryBench(summary, base); });
+    group("player", true, [&] { bench::playerBench(summary); });
+    group("load", false, [&] { bench::loadBench(summary); });
+    group("silence", true, [&] { bench::silenceBench(summary); });
+    group("realtime", true, [&] { bench::realtimeBench(summary, base); });
+    if (bench::counting())
+        bench::finishCounting();
+    else
+        summary.print();
     return 0;
 }
