@@ -1,7 +1,7 @@
-// The formulas alone. In AVX2: eight lanes a step, in two halves of four, their frames read as the player's path reads them (a load a row,
-// permuted, when they lie within eight of the first, else a load of four a lane,
-// turned into rows), widened and evaluated by the kernels' own forms over lanes.
-// Without AVX2: frame by frame.
+// The formulas alone. In AVX2: eight lanes a step, in two halves of four, their frames read as the
+// player's path reads them (a load a row, permuted, when they lie within eight of the first, else a
+// load of four a lane, turned into rows), widened and evaluated by the kernels' own forms over
+// lanes. Without AVX2: frame by frame.
 #include "FormulaFloor.h"
 
 #include <cstdint>
@@ -18,8 +18,8 @@ namespace
 {
 
 template <int Quality>
-void formulaPlain(const float* s0, const float* s1, double x0, double increment, float* l,
-                  float* r, int n)
+void formulaPlain(const float* s0, const float* s1, double x0, double increment, float* l, float* r,
+                  int n)
 {
     for (int k = 0; k < n; ++k)
     {
@@ -108,16 +108,16 @@ BENCH_AVX2 inline void step(const float* s, const double* xs, const int32_t* is,
         for (int k = 0; k < kRows; ++k)
             y[k] = _mm256_cvtps_pd(r[k][h]);
         const __m256d v =
-            Quality == 1 ? kernels::fourPointLagrangeAt(y[0], y[1], y[2], y[3], (x + 1.0) - at)
-                         : kernels::sixPointLagrangeAt(y[0], y[1], y[2], y[3], y[4], y[5],
-                                                       (x + 2.0) - at);
+            Quality == 1
+                ? kernels::fourPointLagrangeAt(y[0], y[1], y[2], y[3], (x + 1.0) - at)
+                : kernels::sixPointLagrangeAt(y[0], y[1], y[2], y[3], y[4], y[5], (x + 2.0) - at);
         _mm_storeu_ps(out + 4 * h, _mm256_cvtpd_ps(v));
     }
 }
 
 template <int Quality>
-BENCH_AVX2 void formulaAvx2(const float* s0, const float* s1, double x0, double increment,
-                            float* l, float* r, int n)
+BENCH_AVX2 void formulaAvx2(const float* s0, const float* s1, double x0, double increment, float* l,
+                            float* r, int n)
 {
     // The positions and their frames first, so that the frames' reads never wait on
     // the conversions that make them.

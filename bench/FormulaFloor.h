@@ -10,8 +10,8 @@ namespace bench
 // Evaluates quality's formula at x0 + k x increment, k = 0 .. n - 1 (n a multiple of
 // 8), from channel s0 into l and, when s1 is not null, from s1 into r. Every frame
 // read lies within 13 frames of a position.
-using FormulaRun = void (*)(const float* s0, const float* s1, double x0, double increment,
-                            float* l, float* r, int n);
+using FormulaRun = void (*)(const float* s0, const float* s1, double x0, double increment, float* l,
+                            float* r, int n);
 
 // The run of quality 0, 1 or 2, built for AVX2 or for the processor the build aims at.
 FormulaRun formulaRun(int quality, bool avx2);

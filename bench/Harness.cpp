@@ -4,10 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
-
-#include <unistd.h>
 
 #include "Instructions.h"
 
@@ -53,7 +50,6 @@ namespace
 struct Counts
 {
     bool counting = false;
-    std::string file;
     std::vector<double> perUnit; // a case's, in the order interleave met them
     size_t next = 0;             // the timed run's next case
 };
@@ -108,16 +104,14 @@ bool counting()
     return counts().counting;
 }
 
-void startCounting(const std::string& prefix, const std::string& file)
+void startCounting()
 {
-    setDumpPrefix(prefix);
     counts().counting = true;
-    counts().file = file;
 }
 
 void finishCounting()
 {
-    std::FILE* f = std::fopen(counts().file.c_str(), "w");
+    std::FILE* f = std::fopen((countingFolder() + "/counts").c_str(), "w");
     if (!f)
         return;
     for (double v : counts().perUnit)
@@ -125,38 +119,27 @@ void finishCounting()
     std::fclose(f);
 }
 
-void countGroup(const std::string& program, const std::vector<std::string>& args,
-                const std::string& group)
+void countGroup(const std::vector<std::string>& args, const std::string& group)
 {
     Counts& k = counts();
     k.perUnit.clear();
     k.next = 0;
-    if (!valgrindRuns())
-        return;
-    char folder[] = "/tmp/vindrasol-count-XXXXXX";
-    if (!mkdtemp(folder))
-        return;
-    const std::string dir = folder, prefix = dir + "/cg.out", file = dir + "/counts";
-    std::string command = "valgrind --tool=callgrind --collect-atstart=no --log-file=/dev/null "
-                          "--callgrind-out-file=" +
-                          prefix + " '" + program + "' --only " + group + " --count-into " + dir;
-    for (const std::string& a : args)
-        command += " '" + a + "'";
-    command += " >/dev/null 2>&1";
     std::fprintf(stderr, "bench: counting the instructions of the %s group under callgrind\n",
                  group.c_str());
-    if (std::system(command.c_str()) == 0)
-    {
-        std::FILE* f = std::fopen(file.c_str(), "r");
-        double v;
-        while (f && std::fscanf(f, "%lf", &v) == 1)
-            k.perUnit.push_back(v);
-        if (f)
-            std::fclose(f);
-    }
+    std::vector<std::string> all = {"--only", group};
+    all.insert(all.end(), args.begin(), args.end());
+    runCounting(thisProgram(), all,
+                [&](const std::string& folder)
+                {
+                    std::FILE* f = std::fopen((folder + "/counts").c_str(), "r");
+                    double v;
+                    while (f && std::fscanf(f, "%lf", &v) == 1)
+                        k.perUnit.push_back(v);
+                    if (f)
+                        std::fclose(f);
+                });
     if (k.perUnit.empty())
         std::fprintf(stderr, "bench: no instruction counts for the %s group\n", group.c_str());
-    std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 void Summary::atLeast(const std::string& what, double value, double limit, const std::string& unit)

@@ -49,20 +49,17 @@ void interleave(const std::vector<Case*>& cases, int repetitions, double seconds
 // Wall-clock seconds from an arbitrary start.
 double now();
 
-// Instruction counts. Each group that is counted runs twice: first in a process of
-// its own, this program under callgrind, where interleave runs each case once and
-// counts its instructions instead of timing it; then as usual, where interleave
+// Instruction counts. Each group that is counted runs twice: first in a counting run
+// of this program of its own (Instructions.h), where interleave runs each case once
+// and counts its instructions instead of timing it; then as usual, where interleave
 // gives each case the count made at its place in the group.
-// Whether this run is the counting one.
+// Whether this run is the counting one; makes it so; writes its counts.
 bool counting();
-// Makes this run the counting one: callgrind's dumps go to prefix, and finishCounting
-// writes the counts to file.
-void startCounting(const std::string& prefix, const std::string& file);
+void startCounting();
 void finishCounting();
-// Runs program with args under callgrind, --count-into and the group, and takes up
-// the counts it made; without valgrind (or when it fails) the group goes uncounted.
-void countGroup(const std::string& program, const std::vector<std::string>& args,
-                const std::string& group);
+// Counts group with these arguments in a counting run, for the timed run to take up;
+// without valgrind, or when the run fails, the group goes uncounted.
+void countGroup(const std::vector<std::string>& args, const std::string& group);
 
 // The closing table: one row per requirement, with the value measured.
 class Summary

@@ -1,38 +1,30 @@
 // The benchmarks, built by `make bench` and never part of the tests: each group
 // prints its table, then the summary holds every requirement with what was measured.
-#include <unistd.h>
-
-#include <climits>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "Benchmarks.h"
 #include "Harness.h"
+#include "Instructions.h"
 
 // bench_vindrasol [--base BUILD] [--only GROUP]: BUILD is the build folder of an
 // earlier commit (bench/against-base makes one) whose demo speed and memory are
 // measured beside; GROUP (memory, player, load, silence or realtime) runs that group
 // alone. The player, silence and realtime groups are counted by instructions first,
-// the program running itself under callgrind with --count-into FOLDER, where that
-// run leaves its counts.
+// each in a counting run of this program (Instructions.h).
 int main(int argc, char** argv)
 {
-    std::string base, only, countInto;
+    std::string base, only;
     for (int k = 1; k + 1 < argc; ++k)
     {
         if (std::string(argv[k]) == "--base")
             base = argv[k + 1];
         else if (std::string(argv[k]) == "--only")
             only = argv[k + 1];
-        else if (std::string(argv[k]) == "--count-into")
-            countInto = argv[k + 1];
     }
-    if (!countInto.empty())
-        bench::startCounting(countInto + "/cg.out", countInto + "/counts");
-    char self[PATH_MAX] = "";
-    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-    const std::string program = length > 0 ? std::string(self, length) : argv[0];
+    if (!bench::countingFolder().empty())
+        bench::startCounting();
     const std::vector<std::string> baseArgs =
         base.empty() ? std::vector<std::string>{} : std::vector<std::string>{"--base", base};
 
@@ -42,7 +34,7 @@ int main(int argc, char** argv)
         if (!only.empty() && only != name)
             return;
         if (counted && !bench::counting())
-            bench::countGroup(program, baseArgs, name);
+            bench::countGroup(baseArgs, name);
         run();
         std::fflush(stdout);
     };

@@ -32,9 +32,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <string>
 #include <thread>
@@ -129,33 +127,22 @@ std::vector<CountedRatio>& countedRatios()
     return ratios;
 }
 
-// The cached switch benchmarks once more, this program under callgrind, for the
-// ratios of their instructions.
-void countSwitchVectors(const std::string& program)
+// The cached switch benchmarks once more, in a counting run, for the ratios of their
+// instructions.
+void countSwitchVectors()
 {
-    if (!bench::valgrindRuns())
-        return;
-    char folder[] = "/tmp/vindrasol-count-XXXXXX";
-    if (!mkdtemp(folder))
-        return;
-    const std::string dir = folder;
-    const std::string command =
-        "VINDRASOL_COUNT_INTO='" + dir +
-        "' valgrind --tool=callgrind --collect-atstart=no --log-file=/dev/null "
-        "--callgrind-out-file=" +
-        dir + "/cg.out '" + program +
-        "' --benchmark_filter='RkSwitchVector/.*/cached:1' >/dev/null 2>&1";
     std::fprintf(stderr, "bench_rk: counting the switch vectors' instructions under callgrind\n");
-    if (std::system(command.c_str()) == 0)
-        if (std::FILE* f = std::fopen((dir + "/ratios").c_str(), "r"))
-        {
-            int sph, cached;
-            double ratio;
-            while (std::fscanf(f, "%d %d %lf", &sph, &cached, &ratio) == 3)
-                instructionRatios()[{sph, cached}] = ratio;
-            std::fclose(f);
-        }
-    std::system(("rm -rf '" + dir + "'").c_str());
+    bench::runCounting(bench::thisProgram(), {"--benchmark_filter=RkSwitchVector/.*/cached:1"},
+                       [](const std::string& folder)
+                       {
+                           std::FILE* f = std::fopen((folder + "/ratios").c_str(), "r");
+                           int sph, cached;
+                           double ratio;
+                           while (f && std::fscanf(f, "%d %d %lf", &sph, &cached, &ratio) == 3)
+                               instructionRatios()[{sph, cached}] = ratio;
+                           if (f)
+                               std::fclose(f);
+                       });
 }
 
 double seconds(std::chrono::steady_clock::time_point start)
@@ -220,7 +207,7 @@ void RkSwitchVector(benchmark::State& state)
     const bool byTaal = state.range(0) == 0;
     const bool cached = state.range(1) != 0;
     // A p99.9 of 1,000 vectors is their second slowest, which one interrupt decides.
-    const bool counted = bench::underValgrind();
+    const bool counted = !bench::countingFolder().empty();
     const int kSwitches = counted ? 300 : cached ? 10000 : 1000;
     const int kSteadyBetween = 8;
 
@@ -380,27 +367,20 @@ BENCHMARK(RkSwitchVector)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// As BENCHMARK_MAIN, with the counting run first when run without arguments; run
-// with VINDRASOL_COUNT_INTO set (by that run), it is the counting run, and leaves
-// its ratios there.
+// As BENCHMARK_MAIN, with the counting run first when run without arguments; as the
+// counting run it leaves its ratios in its folder.
 int main(int argc, char** argv)
 {
-    const char* countInto = std::getenv("VINDRASOL_COUNT_INTO");
-    if (countInto != nullptr)
-        bench::setDumpPrefix(std::string(countInto) + "/cg.out");
-    else if (argc == 1)
-    {
-        char self[PATH_MAX] = "";
-        const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-        countSwitchVectors(length > 0 ? std::string(self, length) : argv[0]);
-    }
+    const std::string countInto = bench::countingFolder();
+    if (countInto.empty() && argc == 1)
+        countSwitchVectors();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (countInto != nullptr)
-        if (std::FILE* f = std::fopen((std::string(countInto) + "/ratios").c_str(), "w"))
+    if (!countInto.empty())
+        if (std::FILE* f = std::fopen((countInto + "/ratios").c_str(), "w"))
         {
             for (const CountedRatio& r : countedRatios())
                 std::fprintf(f, "%d %d %.17g\n", r.sph, r.cached, r.ratio);
