@@ -64,22 +64,24 @@ void VDSI::process(float** signals)
     float* out3 = signals[2];
     const int n = vectorSize;
     const DroneGenerator::AudioVector vector(*generator);
-    const float status = mixStrings(out1, out2, n);
-    // Levels bounded to 1000 still multiply along a chain of objects: every outlet
-    // holds a finite value.
+    float reach = 0.0f;
+    const float status = mixStrings(out1, out2, n, reach);
     if (status == kNothingMixed)
         platform::vclear(out1, n);
-    else
-        platform::vbound(out1, n);
     if (status != kMixBoth)
         platform::vclear(out2, n);
-    else
+    // Levels bounded to 1000 still multiply along a chain of objects: a mix that could
+    // pass the largest float is bounded (a NaN or an infinite reach cannot be told).
+    if (status != kNothingMixed && !(reach <= StringPlayer::kFiniteReach))
+    {
+        platform::vbound(out1, n);
         platform::vbound(out2, n);
+    }
     platform::vclear(out3, n);
     out3[0] = status;
 }
 
-float VDSI::mixStrings(float* out1, float* out2, int n)
+float VDSI::mixStrings(float* out1, float* out2, int n, float& reach)
 {
     ShrutiGenerator& g = *generator;
     if (g.bypass)
@@ -117,6 +119,7 @@ float VDSI::mixStrings(float* out1, float* out2, int n)
             return;
         p.applyRetriggerAndGain(r, left, right, length);
         const float w = weightOf(s);
+        reach += p.reachAt(w);
 
         // The layout follows what was rendered, not the sound's channel count.
         if (!mixed)

@@ -234,7 +234,8 @@ RKxP::RKxP()
       voicesInUse(0), workBuffer(nullptr), slotFadeLength(kSlotFadeLength),
       slotFadeRamp(new float[kSlotFadeLength]), listener(nullptr), slotCount(0), slot(0),
       tempo(120.0f), samplesPerSlot(0), elapsed(0), sampleRate(0.0f), capacity(0), quality(0),
-      voiceGain(nullptr), fadeMark{}, poolAfter_(0), waiting_(nullptr), taken_(nullptr)
+      voiceGain(nullptr), fadeMark{}, mixReach(0.0f), poolAfter_(0), waiting_(nullptr),
+      taken_(nullptr)
 {
     for (int i = 0; i < kSlotFadeLength; ++i)
         slotFadeRamp[i] = static_cast<float>(kSlotFadeLength - 1 - i) / kSlotFadeLength;
@@ -579,6 +580,7 @@ bool RKxP::renderMix(float* span, int n, int64_t toSlotEnd, float level, const f
         if (!renderVoice(voice, own, n))
             return;
         const float g = level * faders[k] * voiceGain[k];
+        mixReach += voice.reachAt(g);
         if (fadeMark[k] != 0)
         {
             // Sample j lies toSlotEnd - j samples before the slot's end; the last
