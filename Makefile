@@ -84,7 +84,11 @@ screenshot: build
 	@scripts/screenshot $(BUILD)
 	@echo "screenshot: wrote demo/demo.png"
 
-bench: build
+# valgrind's callgrind counts the benchmarks' instructions beside their times.
+bench: configure
+	@./scripts/install-deps valgrind
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
 	@cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	@JOBS=$(JOBS) bench/against-base $(BUILD)
 	@$(BUILD)/bench/bench_rk

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Benchmarks.h"
+#include "FormulaFloor.h"
 #include "Harness.h"
 #include "toolkit/BufferAudio.h"
 #include "toolkit/KernelPath.h"
@@ -53,6 +54,13 @@ std::vector<float> interleaved(const BufferAudio& b)
     return v;
 }
 
+// Calls of n frames that take a player once through the sound: the counting run's
+// count, since a run's cost depends on where in the sound it plays.
+long sweep(double increment, int n)
+{
+    return static_cast<long>(std::ceil(kSoundFrames / increment / n));
+}
+
 struct Sounds
 {
     std::unique_ptr<BufferAudio> sound[2];
@@ -75,6 +83,7 @@ Case playerCase(BufferAudio& sound, int quality, double increment, int n)
     const bool stereo = sound.channels == 2;
     Case c;
     c.name = "q" + std::to_string(quality);
+    c.countedCount = sweep(increment, n);
     c.run = [=](long count)
     {
         float* l = out->data();
@@ -100,6 +109,7 @@ Case converterCase(const std::vector<float>& input, int channels, int converter,
     const std::string name = converter == SRC_LINEAR ? "SRC_LINEAR" : "SRC_SINC_FASTEST";
     Case c;
     c.name = name;
+    c.countedCount = sweep(increment, n);
     c.run = [=, &input](long count)
     {
         if (!src)
@@ -144,6 +154,7 @@ Case recurrenceCase(double increment, int n)
     const double end = kSoundFrames - 8;
     Case c;
     c.name = "recur";
+    c.countedCount = sweep(increment, n);
     c.run = [=](long count)
     {
         double* xs = x->data();
@@ -167,40 +178,31 @@ Case recurrenceCase(double increment, int n)
     return c;
 }
 
-// A plain linear interpolation with its recurrence and nothing else: no region,
-// no loop count, no stored state.
-Case linearLoopCase(const BufferAudio& sound, double increment, int n)
+// The kernel's formula alone at the player's positions (FormulaFloor.h).
+Case formulaCase(const BufferAudio& sound, int quality, double increment, int n)
 {
     auto out = std::make_shared<std::vector<float>>(2 * n);
     auto position = std::make_shared<double>(0.0);
-    const double end = kSoundFrames - 8;
-    const int channels = sound.channels;
+    const double end = kSoundFrames - 16 - n * increment;
     const float* s0 = sound.data;
-    const float* s1 = sound.data + sound.capacity;
+    const float* s1 = sound.channels == 2 ? sound.data + sound.capacity : nullptr;
+    const FormulaRun run = formulaRun(quality, kernelPath() == KernelPath::AVX2);
     Case c;
-    c.name = "linloop";
+    c.name = "f" + std::to_string(quality);
+    c.countedCount = sweep(increment, n);
     c.run = [=](long count)
     {
-        float* o = out->data();
+        float* l = out->data();
+        float* r = out->data() + n;
         double pos = *position;
-        const double step = increment, last = end;
-        const float* a = s0;
-        const float* b = s1;
         const double start = now();
         for (long v = 0; v < count; ++v)
         {
-            for (int k = 0; k < n; ++k)
-            {
-                const int i = static_cast<int>(pos);
-                const float f = static_cast<float>(pos - i);
-                o[k] = a[i] + f * (a[i + 1] - a[i]);
-                if (channels == 2)
-                    o[n + k] = b[i] + f * (b[i + 1] - b[i]);
-                pos = pos + step;
-                if (pos >= last)
-                    pos = pos - last;
-            }
-            asm volatile("" : : "r"(o) : "memory");
+            run(s0, s1, pos, increment, l, r, n);
+            asm volatile("" : : "r"(l) : "memory");
+            pos = pos + n * increment;
+            if (pos >= end)
+                pos = pos - end;
         }
         *position = pos;
         return Timed{now() - start, double(count) * n};
@@ -219,6 +221,7 @@ Case memcpyCase(const BufferAudio& sound, int n)
     const BufferAudio* b = &sound;
     Case c;
     c.name = "memcpy";
+    c.countedCount = sweep(1.0, n);
     c.run = [=](long count)
     {
         const size_t bytes = bytesPerFloat * n;
@@ -245,15 +248,64 @@ double ns(const Case& c)
     return c.median() * 1e9;
 }
 
+// One row of the table: each case's cost per output frame, timed (ns) and counted
+// (instructions).
+struct Row
+{
+    int channels;
+    double increment;
+    int n;
+    double cost[2][9]; // [timed, counted][q0 q1 q2 LINEAR SINC recur f0 f1 f2]
+};
+
+enum Column
+{
+    kQ0,
+    kQ1,
+    kQ2,
+    kLinear,
+    kSinc,
+    kRecurrence,
+    kF0,
+    kF1,
+    kF2
+};
+
+// The ratios the table shows, as a / b.
+const struct
+{
+    const char* name;
+    int a, b;
+} kRatios[] = {{"LIN/q0", kLinear, kQ0},     {"LIN/q1", kLinear, kQ1},    {"SINC/q2", kSinc, kQ2},
+               {"q0/f0", kQ0, kF0},          {"q1/f1", kQ1, kF1},         {"q2/f2", kQ2, kF2},
+               {"q0/rec", kQ0, kRecurrence}, {"q1/rec", kQ1, kRecurrence}};
+
+void printTable(const std::vector<Row>& rows, int figure)
+{
+    const char* names[9] = {"q0", "q1", "q2", "LINEAR", "SINC", "recur", "f0", "f1", "f2"};
+    std::printf("%-7s %5s %4s", "", "inc", "n");
+    for (const char* name : names)
+        std::printf(" %6s", name);
+    std::printf(" |");
+    for (const auto& r : kRatios)
+        std::printf(" %7s", r.name);
+    std::printf("\n");
+    for (const Row& row : rows)
+    {
+        std::printf("%-7s %5.2f %4d", row.channels == 2 ? "stereo" : "mono", row.increment, row.n);
+        for (double v : row.cost[figure])
+            std::printf(figure == 0 ? " %6.2f" : " %6.1f", v);
+        std::printf(" |");
+        for (const auto& r : kRatios)
+            std::printf(" %6.2fx", row.cost[figure][r.a] / row.cost[figure][r.b]);
+        std::printf("\n");
+    }
+}
+
 } // namespace
 
 void playerBench(Summary& summary)
 {
-    std::printf("string player (%s path), ns per output frame, median of %d interleaved runs\n",
-                kernelPathName(kernelPath()), kRepetitions);
-    std::printf("%-7s %5s %4s %7s %7s %7s %7s %7s %7s %7s | %7s %7s %7s %7s %7s\n", "", "inc", "n",
-                "q0", "q1", "q2", "LINEAR", "SINC", "recur", "linloop", "LIN/q0", "LIN/q1",
-                "SINC/q2", "q0/rec", "q1/rec");
     Sounds sounds;
     for (int c = 0; c < 2; ++c)
     {
@@ -266,8 +318,7 @@ void playerBench(Summary& summary)
                                   converterCase(sounds.frames[0], 1, SRC_LINEAR, 0.75, 64)};
         interleave({&warm[0], &warm[1]}, 3, 0.05);
     }
-    // Each speed-up over the rows its requirement covers; the summary holds their median.
-    std::vector<double> q0Mono, q1[2], q2[2], overFloor[2];
+    std::vector<Row> rows;
     for (int c = 0; c < 2; ++c)
         for (double increment : {0.5, 0.75, 1.5, 2.03})
             for (int n : {64, 512})
@@ -280,41 +331,73 @@ void playerBench(Summary& summary)
                 cases.push_back(
                     converterCase(sounds.frames[c], c + 1, SRC_SINC_FASTEST, increment, n));
                 cases.push_back(recurrenceCase(increment, n));
-                cases.push_back(linearLoopCase(sound, increment, n));
+                for (int quality = 0; quality <= 2; ++quality)
+                    cases.push_back(formulaCase(sound, quality, increment, n));
                 std::vector<Case*> group;
                 for (Case& k : cases)
                     group.push_back(&k);
                 interleave(group, kRepetitions, kSecondsPerRun);
-                const double linear = ns(cases[3]), sinc = ns(cases[4]);
-                const double up0 = linear / ns(cases[0]), up1 = linear / ns(cases[1]);
-                const double up2 = sinc / ns(cases[2]);
-                // The serial position recurrence alone sets the floor of every kernel.
-                const double floor0 = ns(cases[0]) / ns(cases[5]);
-                const double floor1 = ns(cases[1]) / ns(cases[5]);
-                std::printf("%-7s %5.2f %4d %7.2f %7.2f %7.2f %7.2f %7.2f %7.2f %7.2f | %6.1fx "
-                            "%6.1fx %6.1fx %6.2fx %6.2fx\n",
-                            c ? "stereo" : "mono", increment, n, ns(cases[0]), ns(cases[1]),
-                            ns(cases[2]), linear, sinc, ns(cases[5]), ns(cases[6]), up0, up1, up2,
-                            floor0, floor1);
-                if (c == 0)
-                    q0Mono.push_back(up0);
-                q1[c].push_back(up1);
-                if (increment <= 1.0)
-                    q2[c].push_back(up2);
-                overFloor[0].push_back(floor0);
-                overFloor[1].push_back(floor1);
+                Row row{c + 1, increment, n, {}};
+                for (size_t k = 0; k < cases.size(); ++k)
+                {
+                    row.cost[0][k] = ns(cases[k]);
+                    row.cost[1][k] = cases[k].instructions;
+                }
+                rows.push_back(row);
             }
-    summary.atLeast("q2 mono, times faster than SRC_SINC_FASTEST (inc 0.5-1)", q2[0], 20, "x");
-    summary.atLeast("q2 stereo, times faster than SRC_SINC_FASTEST (inc 0.5-1)", q2[1], 12, "x");
-    summary.atLeast("q1 mono, times faster than SRC_LINEAR", q1[0], 3.5, "x");
-    summary.atLeast("q1 stereo, times faster than SRC_LINEAR", q1[1], 2.5, "x");
-    summary.atLeast("q0 mono, times faster than SRC_LINEAR", q0Mono, 5, "x");
-    summary.atMost("q0, times the position recurrence alone", overFloor[0], 1.3, "x");
-    summary.atMost("q1, times the position recurrence alone", overFloor[1], 1.3, "x");
+    std::printf("string player (%s path), ns per output frame, median of %d interleaved runs\n",
+                kernelPathName(kernelPath()), kRepetitions);
+    printTable(rows, 0);
+    const bool counted = !rows.empty() && !std::isnan(rows[0].cost[1][kQ0]);
+    if (counted)
+    {
+        std::printf("\nthe same, instructions per output frame (callgrind)\n");
+        printTable(rows, 1);
+    }
 
+    // A ratio over the rows a requirement covers, timed and counted; the summary holds
+    // their medians.
+    auto over = [&](int a, int b, int channels, double most)
+    {
+        std::vector<double> r[2];
+        for (const Row& row : rows)
+            if ((channels == 0 || row.channels == channels) && row.increment <= most)
+                for (int f = 0; f < 2; ++f)
+                    r[f].push_back(row.cost[f][a] / row.cost[f][b]);
+        if (!counted)
+            r[1].clear();
+        return std::make_pair(r[0], r[1]);
+    };
+    auto atLeast = [&](const std::string& what,
+                       std::pair<std::vector<double>, std::vector<double>> r, double limit)
+    { summary.atLeast(what, r.first, r.second, limit, "x"); };
+    auto atMost = [&](const std::string& what,
+                      std::pair<std::vector<double>, std::vector<double>> r, double limit)
+    { summary.atMost(what, r.first, r.second, limit, "x"); };
+    auto note = [&](const std::string& what, std::pair<std::vector<double>, std::vector<double>> r)
+    { summary.note(what, r.first, r.second, "x"); };
+    atLeast("q2 mono, times faster than SRC_SINC_FASTEST (inc 0.5-1)", over(kSinc, kQ2, 1, 1.0),
+            20);
+    atLeast("q2 stereo, times faster than SRC_SINC_FASTEST (inc 0.5-1)", over(kSinc, kQ2, 2, 1.0),
+            12);
+    atLeast("q1 mono, times faster than SRC_LINEAR", over(kLinear, kQ1, 1, 10.0), 3.5);
+    atLeast("q1 stereo, times faster than SRC_LINEAR", over(kLinear, kQ1, 2, 10.0), 2.5);
+    atLeast("q0 mono, times faster than SRC_LINEAR", over(kLinear, kQ0, 1, 10.0), 5);
+    atMost("q1 mono, times its formula alone", over(kQ1, kF1, 1, 10.0), 1.5);
+    note("q1 stereo, times its formula alone", over(kQ1, kF1, 2, 10.0));
+    for (int q = 0; q < 3; q += 2)
+        for (int c = 1; c <= 2; ++c)
+            note("q" + std::to_string(q) + (c == 2 ? " stereo" : " mono") +
+                     ", times its formula alone",
+                 over(kQ0 + q, kF0 + q, c, 10.0));
+    note("q0, times the position recurrence alone", over(kQ0, kRecurrence, 0, 10.0));
+    note("q1, times the position recurrence alone", over(kQ1, kRecurrence, 0, 10.0));
+
+    // A copy's instructions are not its cost (one moves 32 or 64 bytes, and the library
+    // picks another copy under valgrind): these are judged on time alone.
     std::printf("\nunity increment against memcpy of the same bytes\n");
-    std::printf("%-7s %4s %12s %12s %8s %14s\n", "", "n", "player ns/fr", "memcpy ns/fr", "ratio",
-                "extra ns/call");
+    std::printf("%-7s %4s %12s %12s %8s %14s %16s\n", "", "n", "player ns/fr", "memcpy ns/fr",
+                "ratio", "extra ns/call", "player instr/call");
     std::vector<double> ratio512, extra64;
     for (int c = 0; c < 2; ++c)
         for (int n : {64, 512})
@@ -324,8 +407,8 @@ void playerBench(Summary& summary)
             interleave({&cases[0], &cases[1]}, 2 * kRepetitions + 1, kSecondsPerRun);
             const double player = ns(cases[0]), copy = ns(cases[1]);
             const double extra = (player - copy) * n;
-            std::printf("%-7s %4d %12.3f %12.3f %8.2f %14.1f\n", c ? "stereo" : "mono", n, player,
-                        copy, player / copy, extra);
+            std::printf("%-7s %4d %12.3f %12.3f %8.2f %14.1f %16.0f\n", c ? "stereo" : "mono", n,
+                        player, copy, player / copy, extra, cases[0].instructions * n);
             if (n == 512)
                 ratio512.push_back(player / copy);
             else

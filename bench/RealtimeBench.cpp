@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -19,6 +19,7 @@
 
 #include "Benchmarks.h"
 #include "Harness.h"
+#include "Instructions.h"
 #include "host/runtime.h"
 
 extern char** environ;
@@ -45,6 +46,7 @@ Case hostCase(const std::string& name, t_object* x, const std::vector<t_object*>
 {
     Case c;
     c.name = name;
+    c.countedCount = static_cast<long>(kRate) / kVector; // a second of sound
     c.run = [=](long count)
     {
         for (t_object* y : all)
@@ -72,10 +74,15 @@ Case patchCase(const std::string& name, const std::string& hostrun, const std::s
                                          "--seed", "1"};
         if (toFile)
             args.insert(args.end(), {"-o", output});
+        // Counting, each play runs under callgrind, which leaves its count in a file.
+        const std::string countFile = output + ".instructions";
+        if (counting())
+            args = underCallgrind(args, countFile);
         std::vector<char*> argv;
         for (std::string& a : args)
             argv.push_back(&a[0]);
         argv.push_back(nullptr);
+        double instructions = counting() ? 0.0 : std::nan("");
         posix_spawn_file_actions_t quiet;
         posix_spawn_file_actions_init(&quiet);
         posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
@@ -87,7 +94,7 @@ Case patchCase(const std::string& name, const std::string& hostrun, const std::s
             const double start = now();
             int status = 0;
             struct rusage usage = {};
-            if (posix_spawn(&pid, argv[0], &quiet, nullptr, argv.data(), environ) != 0 ||
+            if (posix_spawnp(&pid, argv[0], &quiet, nullptr, argv.data(), environ) != 0 ||
                 wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) ||
                 WEXITSTATUS(status) != 0)
             {
@@ -97,9 +104,14 @@ Case patchCase(const std::string& name, const std::string& hostrun, const std::s
             }
             elapsed += now() - start;
             peakKiB->push_back(static_cast<double>(usage.ru_maxrss));
+            if (counting())
+            {
+                instructions += instructionsIn(countFile);
+                unlink(countFile.c_str());
+            }
         }
         posix_spawn_file_actions_destroy(&quiet);
-        return Timed{elapsed, double(count)};
+        return Timed{elapsed, double(count), instructions};
     };
     return c;
 }
@@ -113,12 +125,30 @@ std::vector<double> ratios(const Case& a, const Case& b)
     return r;
 }
 
-// What a string at level 0 costs beside a sounding one: a vd~ with one string
-// sounding, the same with four more at level 0, and with all five sounding.
-void silentStringBench(Summary& summary)
+// What a string at level 0 costs beside a sounding one, and a drone of four strings
+// at level 0, or at general level 0, beside four sounding ones; each beyond the
+// host with no drone enabled.
+} // namespace
+
+void silenceBench(Summary& summary)
 {
+    host::set_console_echo({});
+    host::add_bundle_path(VINDRASOL_BUNDLES_DIR);
+    struct Drone
+    {
+        const char* name;
+        int on;          // strings 0 .. on - 1
+        int sounding;    // of them, strings 0 .. sounding - 1 at their level
+        bool generalOff; // ffa 0
+    };
+    const Drone kinds[] = {{"one", 1, 1, false},
+                           {"one, four at 0", 5, 1, false},
+                           {"five", 5, 5, false},
+                           {"four sounding", 4, 4, false},
+                           {"four at level 0", 4, 0, false},
+                           {"four, ffa 0", 4, 4, true}};
     std::vector<t_object*> drones;
-    for (int kind = 0; kind < 3; ++kind)
+    for (const Drone& kind : kinds)
     {
         t_object* vd = host::new_object("vd~");
         if (!vd)
@@ -130,10 +160,12 @@ void silentStringBench(Summary& summary)
             send(vd,
                  "sffs " + std::to_string(k) + (k == 4 ? " ::tampura_low" : " ::tampura_middle"));
             send(vd, "nlfs " + std::to_string(k) + " 400");
-            send(vd, "oofs " + std::to_string(k) + (k == 0 || kind > 0 ? " 1" : " 0"));
-            if (kind == 1 && k > 0)
+            send(vd, "oofs " + std::to_string(k) + (k < kind.on ? " 1" : " 0"));
+            if (k >= kind.sounding)
                 send(vd, "ffs " + std::to_string(k) + " 0");
         }
+        if (kind.generalOff)
+            send(vd, "ffa 0");
         send(vd, "opt 2");
         send(vd, "ncfg 13");
         send(vd, "q 2");
@@ -142,26 +174,40 @@ void silentStringBench(Summary& summary)
     host::dsp_start(kRate, kVector);
     for (int i = 0; i < 2 * 44100 / kVector; ++i)
         host::dsp_tick();
-    std::vector<Case> cases = {hostCase("one", drones[0], drones),
-                               hostCase("one, four at 0", drones[1], drones),
-                               hostCase("five", drones[2], drones)};
-    interleave({&cases[0], &cases[1], &cases[2]}, 11, 0.01);
+    std::vector<Case> cases = {hostCase("no drone", nullptr, drones)};
+    for (size_t k = 0; k < drones.size(); ++k)
+        cases.push_back(hostCase(kinds[k].name, drones[k], drones));
+    std::vector<Case*> group;
+    for (Case& c : cases)
+        group.push_back(&c);
+    interleave(group, 11, 0.01);
     host::dsp_stop();
-    std::vector<double> share;
-    for (size_t r = 0; r < cases[0].perUnit.size(); ++r)
+    // a's cost beyond b's as a share of c's beyond b's, repetition by repetition, and
+    // by instruction count.
+    auto share = [&](const std::string& what, int a, int b, int c)
     {
-        const double one = cases[0].perUnit[r];
-        share.push_back((cases[1].perUnit[r] - one) / (cases[2].perUnit[r] - one));
-    }
-    std::printf("\nvd~ q2, stereo: strings sounding or at level 0, ms per second of sound\n");
+        std::vector<double> timed, counted;
+        for (size_t k = 0; k < cases[0].perUnit.size(); ++k)
+        {
+            const double base = cases[b].perUnit[k];
+            timed.push_back((cases[a].perUnit[k] - base) / (cases[c].perUnit[k] - base));
+        }
+        const double base = cases[b].instructions;
+        const double byCount = (cases[a].instructions - base) / (cases[c].instructions - base);
+        if (!std::isnan(byCount))
+            counted.push_back(byCount);
+        summary.atMost(what, timed, counted, 0.1, "x");
+    };
+    std::printf("\nvd~ q2, stereo: strings sounding or at level 0, per second of sound\n");
+    std::printf("%-16s %8s %14s\n", "", "ms", "instructions");
     for (const Case& c : cases)
-        std::printf("%-16s %8.3f\n", c.name.c_str(), c.median() * 1e3);
-    summary.atMost("a string at level 0, its cost over a sounding one's", share, 0.1, "x");
+        std::printf("%-16s %8.3f %14.0f\n", c.name.c_str(), c.median() * 1e3, c.instructions);
+    share("a string at level 0, its cost over a sounding one's", 2, 1, 3);
+    share("four strings at level 0, share of four sounding", 5, 0, 4);
+    share("a drone at ffa 0, share of four sounding strings", 6, 0, 4);
     for (t_object* vd : drones)
         host::free_object(vd);
 }
-
-} // namespace
 
 void memoryBench(Summary& summary, const std::string& base)
 {
@@ -250,8 +296,6 @@ void realtimeBench(Summary& summary, const std::string& base)
     host::free_object(vd);
     host::free_object(vds);
 
-    silentStringBench(summary);
-
     char folder[] = "/tmp/vindrasol-bench-XXXXXX";
     if (!mkdtemp(folder))
         return;
@@ -286,8 +330,8 @@ void realtimeBench(Summary& summary, const std::string& base)
     rmdir(folder);
     std::printf("\npatches, %.0f s played by hostrun from start to end\n", kDemoSeconds);
     for (const Case& c : demo)
-        std::printf("%-28s %8.1f ms %8.0f x real time\n", c.name.c_str(), c.median() * 1e3,
-                    kDemoSeconds / c.median());
+        std::printf("%-28s %8.1f ms %8.0f x real time %10.1f M instructions\n", c.name.c_str(),
+                    c.median() * 1e3, kDemoSeconds / c.median(), c.instructions * 1e-6);
     const double load = demo[2].median(), play = demo[3].median(), write = demo[4].median();
     std::printf("the demo: loading %.1f ms, rendering %.1f ms, writing %.1f ms\n", load * 1e3,
                 (play - load) * 1e3, (write - play) * 1e3);
@@ -300,11 +344,18 @@ void realtimeBench(Summary& summary, const std::string& base)
     summary.atLeast("the demo with an output file, times real time", kDemoSeconds / write, 350,
                     "x");
     summary.note("the demo's loading (hostrun -t 0)", load * 1e3, "ms");
+    summary.note("the demo's loading (hostrun -t 0), instructions", demo[2].instructions * 1e-6,
+                 "M");
     summary.note("the demo's rendering (no file less loading)", (play - load) * 1e3, "ms");
     summary.note("the demo's writing (to a file less no file)", (write - play) * 1e3, "ms");
     if (withBase)
+    {
+        std::vector<double> counted;
+        if (!std::isnan(demo[5].instructions / demo[4].instructions))
+            counted.push_back(demo[5].instructions / demo[4].instructions);
         summary.atLeast("the demo to a file, times faster than at the base",
-                        ratios(demo[5], demo[4]), 1.3, "x");
+                        ratios(demo[5], demo[4]), counted, 1.3, "x");
+    }
     else
     {
         std::printf("no base build given: bench/against-base builds one and compares\n");

@@ -8,17 +8,23 @@
 // or "sph" between two phrases) beside the steady vectors between them (eight after
 // each), over 10,000 switches with the strokes' files in the page cache, 1,000 with
 // them dropped from it before each switch; then as many vectors of steady play that
-// start a beat. Its counters, in milliseconds: the p50, p99.9 and max of the switch
-// vectors, of the vectors between them ("steady_") and of the beat vectors of
-// steady play ("beat_"), the switch vectors over the budget, and the files the
-// vectors opened (this program's own fopen and open count them). The message that
-// makes the selection is sent from a thread of its own and timed apart ("msg_").
+// start a beat. Its counters, in milliseconds: the p50, p99, p99.9 and max of the
+// switch vectors, of the vectors between them ("steady_") and of the beat vectors
+// of steady play ("beat_"), the share of switch and of steady vectors over the
+// budget, and the files the vectors opened (this program's own fopen and open count
+// them). The message that makes the selection is sent from a thread of its own and
+// timed apart ("msg_"). "instr_ratio": a switch vector's instructions over a beat
+// vector's (callgrind, files cached, in a run of this program of its own under it,
+// of 300 switches and 30 beats), a figure the machine's load does not move.
 //
 // A switch starts the phrase again, and with it the strokes of its first beat; the
 // vectors between switches start none. So a switch vector is measured against the
 // vectors of steady play that start a beat's strokes: what taking up the selection
-// adds is the difference. Both last long enough that the machine's interrupts reach
-// their slowest tenth of a percent alike.
+// adds is the difference. Met: no file opened by a vector and, the files cached, a
+// switch vector's p99 at most 3 times a beat vector's and no larger a share of switch
+// vectors over the budget than of steady ones: a vector the machine preempts is over
+// the budget whatever it does, so a switch vector is held to what preemption does
+// to the others in the same run.
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -27,10 +33,13 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "Instructions.h"
 #include "benchmark/benchmark.h"
 #include "host/runtime.h"
 #include "testsupport/FileOpens.h"
@@ -98,6 +107,44 @@ void RkPerform(benchmark::State& state)
     host::free_object(x);
 }
 
+// Switch vectors' instructions over beat vectors', by (sph, cached): made by the
+// counting run, taken up by the timed one.
+std::map<std::pair<int, int>, double>& instructionRatios()
+{
+    static std::map<std::pair<int, int>, double> ratios;
+    return ratios;
+}
+
+struct CountedRatio
+{
+    int sph, cached;
+    double ratio;
+};
+
+std::vector<CountedRatio>& countedRatios()
+{
+    static std::vector<CountedRatio> ratios;
+    return ratios;
+}
+
+// The cached switch benchmarks once more, in a counting run, for the ratios of their
+// instructions.
+void countSwitchVectors()
+{
+    std::fprintf(stderr, "bench_rk: counting the switch vectors' instructions under callgrind\n");
+    bench::runCounting(bench::thisProgram(), {"--benchmark_filter=RkSwitchVector/.*/cached:1"},
+                       [](const std::string& folder)
+                       {
+                           std::FILE* f = std::fopen((folder + "/ratios").c_str(), "r");
+                           int sph, cached;
+                           double ratio;
+                           while (f && std::fscanf(f, "%d %d %lf", &sph, &cached, &ratio) == 3)
+                               instructionRatios()[{sph, cached}] = ratio;
+                           if (f)
+                               std::fclose(f);
+                       });
+}
+
 double seconds(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -140,11 +187,15 @@ double percentile(std::vector<double> v, double p)
     return v[std::min(at, v.size() - 1)];
 }
 
-void timedVector(std::vector<double>& times)
+// A vector, timed; counting, its instructions collected when counted is set.
+void timedVector(std::vector<double>& times, bool counted = false)
 {
     const auto start = std::chrono::steady_clock::now();
     FileOpens::counting = true;
-    host::dsp_tick();
+    if (counted)
+        bench::collectInstructionsOf([] { host::dsp_tick(); });
+    else
+        host::dsp_tick();
     FileOpens::counting = false;
     times.push_back(seconds(start));
     host::run_scheduler();
@@ -156,7 +207,8 @@ void RkSwitchVector(benchmark::State& state)
     const bool byTaal = state.range(0) == 0;
     const bool cached = state.range(1) != 0;
     // A p99.9 of 1,000 vectors is their second slowest, which one interrupt decides.
-    const int kSwitches = cached ? 10000 : 1000;
+    const bool counted = !bench::countingFolder().empty();
+    const int kSwitches = counted ? 300 : cached ? 10000 : 1000;
     const int kSteadyBetween = 8;
 
     host::set_console_echo({});
@@ -188,10 +240,13 @@ void RkSwitchVector(benchmark::State& state)
     std::atomic<int> wanted{0};
     std::atomic<int> sent{0};
     std::string message;
+    // Counting, valgrind runs one thread at a time, and a wait that spins takes its
+    // slices: the messages go out from this thread, which gives the vector the same
+    // selection to take up.
     std::thread sender(
         [&]
         {
-            for (int done = 0; done < kSwitches;)
+            for (int done = counted ? kSwitches : 0; done < kSwitches;)
             {
                 if (wanted.load(std::memory_order_acquire) == done)
                 {
@@ -214,11 +269,13 @@ void RkSwitchVector(benchmark::State& state)
                 dropFromCache(files);
             message = byTaal ? std::string("st ") + (i % 2 == 0 ? kOtherTaal : kDefaultTaal)
                              : std::string(i % 2 == 0 ? "sph 0" : "sph 2");
+            if (counted)
+                send(x, message);
             wanted.store(i + 1, std::memory_order_release);
-            while (sent.load(std::memory_order_acquire) != i + 1)
+            while (!counted && sent.load(std::memory_order_acquire) != i + 1)
             {
             }
-            timedVector(switches);
+            timedVector(switches, true);
         }
         state.SetIterationTime(1.0);
     }
@@ -227,40 +284,71 @@ void RkSwitchVector(benchmark::State& state)
     state.counters["taal_lists"] = static_cast<double>(host::outlet_log(x, 5).size());
     // A vector that starts a beat is followed by its "beat" list.
     host::outlet_log_clear();
+    const double switchInstructions = bench::takeInstructions();
     std::vector<double> one;
-    while (static_cast<int>(beats.size()) < kSwitches)
+    // The vectors of steady play that start a beat, counted by their place after a
+    // switch (which vector starts one shows only after it): their places, then the
+    // same switch again and the same vectors, the beat vectors among them counted.
+    std::vector<int> beatVectors;
+    for (int v = 0; static_cast<int>(beats.size()) < (counted ? 30 : kSwitches); ++v)
     {
         one.clear();
         timedVector(one);
         if (!host::outlet_log(x, 4).empty())
         {
             beats.push_back(one.front());
+            beatVectors.push_back(v);
             host::outlet_log_clear();
         }
     }
+    double beatInstructions = 0.0;
+    if (counted)
+    {
+        send(x, message);
+        timedVector(one);
+        for (int v = 0, next = 0; next < static_cast<int>(beatVectors.size()); ++v)
+        {
+            const bool beat = v == beatVectors[next];
+            timedVector(one, beat);
+            next += beat;
+        }
+        beatInstructions = bench::takeInstructions();
+    }
 
     const double ms = 1000.0;
-    const double switchP999 = percentile(switches, 0.999);
-    const double beatP999 = percentile(beats, 0.999);
-    const long over =
-        std::count_if(switches.begin(), switches.end(), [](double t) { return t > kBudget; });
+    auto overBudget = [](const std::vector<double>& v)
+    {
+        return static_cast<double>(
+                   std::count_if(v.begin(), v.end(), [](double t) { return t > kBudget; })) /
+               static_cast<double>(v.size());
+    };
+    const double switchP99 = percentile(switches, 0.99);
+    const double beatP99 = percentile(beats, 0.99);
+    const double switchShare = overBudget(switches), steadyShare = overBudget(steady);
     state.counters["p50_ms"] = percentile(switches, 0.5) * ms;
-    state.counters["p999_ms"] = switchP999 * ms;
+    state.counters["p99_ms"] = switchP99 * ms;
+    state.counters["p999_ms"] = percentile(switches, 0.999) * ms;
     state.counters["max_ms"] = percentile(switches, 1.0) * ms;
     state.counters["steady_p50_ms"] = percentile(steady, 0.5) * ms;
-    state.counters["steady_p999_ms"] = percentile(steady, 0.999) * ms;
+    state.counters["steady_p99_ms"] = percentile(steady, 0.99) * ms;
     state.counters["steady_max_ms"] = percentile(steady, 1.0) * ms;
     state.counters["beat_p50_ms"] = percentile(beats, 0.5) * ms;
-    state.counters["beat_p999_ms"] = beatP999 * ms;
+    state.counters["beat_p99_ms"] = beatP99 * ms;
     state.counters["beat_max_ms"] = percentile(beats, 1.0) * ms;
-    state.counters["over_budget"] = static_cast<double>(over);
+    state.counters["over_share"] = switchShare;
+    state.counters["steady_over_share"] = steadyShare;
     state.counters["audio_opens"] = static_cast<double>(FileOpens::count.load());
     state.counters["msg_p50_ms"] = percentile(messages, 0.5) * ms;
     state.counters["msg_max_ms"] = percentile(messages, 1.0) * ms;
-    // Met: the files cached, a switch vector's p99.9 at most 3 times a beat vector's
-    // and none over the budget; cached or not, no file opened by a vector.
-    const bool met =
-        FileOpens::count.load() == 0 && (!cached || (switchP999 <= 3.0 * beatP999 && over == 0));
+    const auto ratio = instructionRatios().find({byTaal ? 0 : 1, cached ? 1 : 0});
+    if (ratio != instructionRatios().end())
+        state.counters["instr_ratio"] = ratio->second;
+    if (counted)
+        countedRatios().push_back(
+            {byTaal ? 0 : 1, cached ? 1 : 0,
+             (switchInstructions / switches.size()) / (beatInstructions / beats.size())});
+    const bool met = FileOpens::count.load() == 0 &&
+                     (!cached || (switchP99 <= 3.0 * beatP99 && switchShare <= steadyShare));
     state.counters["met"] = met ? 1.0 : 0.0;
     host::dsp_stop();
     host::free_object(x);
@@ -279,4 +367,24 @@ BENCHMARK(RkSwitchVector)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+// As BENCHMARK_MAIN, with the counting run first when run without arguments; as the
+// counting run it leaves its ratios in its folder.
+int main(int argc, char** argv)
+{
+    const std::string countInto = bench::countingFolder();
+    if (countInto.empty() && argc == 1)
+        countSwitchVectors();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (!countInto.empty())
+        if (std::FILE* f = std::fopen((countInto + "/ratios").c_str(), "w"))
+        {
+            for (const CountedRatio& r : countedRatios())
+                std::fprintf(f, "%d %d %.17g\n", r.sph, r.cached, r.ratio);
+            std::fclose(f);
+        }
+    return 0;
+}

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cstring>
+#include <limits>
 #include <vector>
 
 #include "platform/vector_ops.h"
@@ -31,6 +34,29 @@ TEST(VectorOps, DivisionIsTrueDivision)
     vsdiv(a.data(), 3.0f, out.data(), 3);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(out[i], a[i] / 3.0f);
+}
+
+TEST(VectorOps, BoundingKeepsEveryFiniteBitAndHoldsTheRest)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        float in, out;
+    } cases[] = {{0.0f, 0.0f},   {-0.0f, -0.0f},       {1e-45f, 1e-45f},   {-1e-45f, -1e-45f},
+                 {0.5f, 0.5f},   {-3.0e38f, -3.0e38f}, {FLT_MAX, FLT_MAX}, {-FLT_MAX, -FLT_MAX},
+                 {inf, FLT_MAX}, {-inf, -FLT_MAX},     {nan, 0.0f},        {-nan, 0.0f}};
+    // Enough of them for the vectorised loop and its remainder.
+    std::vector<float> v;
+    for (int r = 0; r < 5; ++r)
+        for (const Case& c : cases)
+            v.push_back(c.in);
+    vbound(v.data(), static_cast<long>(v.size()));
+    for (size_t k = 0; k < v.size(); ++k)
+    {
+        const float want = cases[k % (sizeof cases / sizeof cases[0])].out;
+        EXPECT_EQ(std::memcmp(&v[k], &want, sizeof want), 0) << "element " << k << ": " << v[k];
+    }
 }
 
 TEST(VectorOps, MaximumMagnitudeOfEmptyVectorIsZero)

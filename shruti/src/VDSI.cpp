@@ -64,16 +64,24 @@ void VDSI::process(float** signals)
     float* out3 = signals[2];
     const int n = vectorSize;
     const DroneGenerator::AudioVector vector(*generator);
-    const float status = mixStrings(out1, out2, n);
+    float reach = 0.0f;
+    const float status = mixStrings(out1, out2, n, reach);
     if (status == kNothingMixed)
         platform::vclear(out1, n);
     if (status != kMixBoth)
         platform::vclear(out2, n);
+    // Levels bounded to 1000 still multiply along a chain of objects: a mix that could
+    // pass the largest float is bounded (a NaN or an infinite reach cannot be told).
+    if (status != kNothingMixed && !(reach <= StringPlayer::kFiniteReach))
+    {
+        platform::vbound(out1, n);
+        platform::vbound(out2, n);
+    }
     platform::vclear(out3, n);
     out3[0] = status;
 }
 
-float VDSI::mixStrings(float* out1, float* out2, int n)
+float VDSI::mixStrings(float* out1, float* out2, int n, float& reach)
 {
     ShrutiGenerator& g = *generator;
     if (g.bypass)
@@ -111,6 +119,7 @@ float VDSI::mixStrings(float* out1, float* out2, int n)
             return;
         p.applyRetriggerAndGain(r, left, right, length);
         const float w = weightOf(s);
+        reach += p.reachAt(w);
 
         // The layout follows what was rendered, not the sound's channel count.
         if (!mixed)
@@ -142,18 +151,26 @@ float VDSI::mixStrings(float* out1, float* out2, int n)
         else
             mix(s);
     }
-    // A string that adds only zeros changes the mix only where it holds -0.0, or when
-    // nothing else was mixed; then it is mixed after the others, which gives the bits
-    // that mixing it in turn gives.
-    const bool settled = mixed && StringPlayer::settlesZeros(out1, n) &&
-                         (!anyStereo || StringPlayer::settlesZeros(out2, n));
+    // A string that adds only zeros changes the mix only where it holds -0.0; then it
+    // is mixed after the others, which gives the bits that mixing it in turn gives.
+    // Such strings alone mix silence, +0.0, with the status their mix would have.
+    const bool settled = StringPlayer::settlesZeros(mixed ? out1 : nullptr, n) &&
+                         (!anyStereo || StringPlayer::settlesZeros(mixed ? out2 : nullptr, n));
+    bool zerosAlone = false;
     for (int k = 0; k < silentCount; ++k)
     {
         StringPlayer& p = silent[k]->player;
-        if (settled)
-            p.skip(p.buffer->channels >= 2 && !p.monoOnly, length);
-        else
+        if (!settled)
             mix(*silent[k]);
+        else if (p.skip(p.buffer->channels >= 2 && !p.monoOnly, length) != 0 && !mixed)
+            zerosAlone = true;
+    }
+    if (zerosAlone)
+    {
+        platform::vclear(out1, n);
+        if (anyStereo)
+            platform::vclear(out2, n);
+        mixed = true;
     }
     if (!mixed)
         return kNothingMixed;

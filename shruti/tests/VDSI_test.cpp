@@ -3,6 +3,7 @@
 #include <testsupport/SoundFiles.h>
 #include <testsupport/TempFolder.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -95,6 +96,28 @@ TEST_F(VDSITest, AStereoSoundRenderedFromItsLeftChannelIsMixedAsMono)
     EXPECT_EQ(right[3], 0.25f);
 }
 
+// Levels bounded to 1000 still multiply along a chain of objects: both mix outlets
+// hold finite values.
+TEST_F(VDSITest, TheMixStaysFiniteWhateverTheSoundsAndLevels)
+{
+    engine.selectFile(0, sound("s.spcmi", constant(300, 3e38f), constant(300, 1e30f)).c_str());
+    engine.selectFile(1, sound("m.spcmi", constant(300, -3e38f)).c_str());
+    for (int k = 0; k < 2; ++k)
+    {
+        engine.setOn(k, true);
+        engine.setFader(k, 1000.0f);
+    }
+    engine.setGeneralFader(1000.0f);
+    EXPECT_EQ(render(), 2.0f);
+    // Left: two infinities of opposite signs, no value at all; right: one infinity.
+    EXPECT_EQ(left, std::vector<float>(kVector, 0.0f));
+    EXPECT_EQ(right, std::vector<float>(kVector, -FLT_MAX));
+    engine.setOn(1, false);
+    render();
+    EXPECT_EQ(left, std::vector<float>(kVector, FLT_MAX));
+    EXPECT_EQ(right, std::vector<float>(kVector, 1e30f * 1e6f)) << "finite: its own bits";
+}
+
 // The first two channels of a wider sound play in stereo; a mono rendering keeps
 // the first: here silent, so a sound mixed from the first alone would be silence.
 TEST_F(VDSITest, ASoundOfFourChannelsPlaysItsFirstTwo)
@@ -116,7 +139,8 @@ TEST_F(VDSITest, ASoundOfFourChannelsPlaysItsFirstTwo)
 } // namespace
 
 // A string at level 0 skips its kernel only where the mix and the status come out
-// bit for bit as rendering it would (see the drone's own test of the rule).
+// bit for bit as rendering it would, or as silence where the mix would hold only
+// zeros (see the drone's own test of the rule).
 TEST(VDSISilentStrings, MixBitForBitAsRendered)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -186,8 +210,15 @@ TEST(VDSISilentStrings, MixBitForBitAsRendered)
         }
         StringPlayer::allowSkipping(true);
         ASSERT_EQ(rendered[0].size(), rendered[1].size());
-        EXPECT_EQ(
-            std::memcmp(rendered[0].data(), rendered[1].data(), rendered[0].size() * sizeof(float)),
-            0);
+        // A vector: the two mix outlets, the status outlet, the five positions.
+        const size_t mix = 2 * kVector, each = 3 * kVector + 5;
+        for (size_t at = 0; at < rendered[0].size(); at += each)
+        {
+            const float* r = rendered[0].data() + at;
+            const float* s = rendered[1].data() + at;
+            ASSERT_TRUE(testsupport::sameMix(r, s, mix)) << "vector " << at / each;
+            ASSERT_EQ(std::memcmp(r + mix, s + mix, (each - mix) * sizeof(float)), 0)
+                << "vector " << at / each;
+        }
     }
 }

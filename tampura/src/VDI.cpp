@@ -1,5 +1,6 @@
 #include "tampura/VDI.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "platform/vector_ops.h"
@@ -86,12 +87,19 @@ void VDI::process(float** signals)
 
     float* accL = layout == FourOutputs ? tempBuffers[0] : signals[0];
     float* accR = layout == Stereo ? signals[1] : nullptr;
-    if (!mixStrings(layout, accL, accR))
+    float reach = 0.0f;
+    if (!mixStrings(layout, accL, accR, reach))
     {
         silence(signals);
         return;
     }
-    route(layout, accL, signals);
+    const float gain = route(layout, accL, signals);
+    // Levels bounded to 1000 still multiply along a chain of objects: an outlet that
+    // could pass the largest float is bounded (the stereo layouts clear the last two;
+    // a NaN or an infinite reach is one that cannot be told).
+    if (!(reach * gain <= StringPlayer::kFiniteReach))
+        for (int j = 0; j < (layout == FourOutputs ? 4 : 2); ++j)
+            platform::vbound(signals[j], vectorSize);
 }
 
 VDI::Layout VDI::chooseLayout(int16_t mode) const
@@ -105,7 +113,7 @@ VDI::Layout VDI::chooseLayout(int16_t mode) const
     return MonoPan;
 }
 
-bool VDI::mixStrings(Layout layout, float* accL, float* accR)
+bool VDI::mixStrings(Layout layout, float* accL, float* accR, float& reach)
 {
     TampuraGenerator* g = generator;
     const int32_t n = vectorSize;
@@ -130,6 +138,7 @@ bool VDI::mixStrings(Layout layout, float* accL, float* accR)
             return;
         p.applyRetriggerAndGain(r, left, right, frames);
         const float w = weightOf(s);
+        reach += p.reachAt(w);
 
         if (!mixed)
         {
@@ -163,11 +172,12 @@ bool VDI::mixStrings(Layout layout, float* accL, float* accR)
         else
             mix(s, layout == Stereo && p.buffer.load()->channels >= 2);
     }
-    // A string that adds only zeros changes the mix only where it holds -0.0, or when
-    // nothing else was mixed; then it is mixed after the others, which gives the bits
-    // that mixing it in turn gives.
-    const bool settled = mixed && StringPlayer::settlesZeros(accL, n) &&
-                         (layout != Stereo || StringPlayer::settlesZeros(accR, n));
+    // A string that adds only zeros changes the mix only where it holds -0.0; then it
+    // is mixed after the others, which gives the bits that mixing it in turn gives.
+    // Such strings alone leave nothing mixed: the outlets are silence, +0.0.
+    const bool settled =
+        StringPlayer::settlesZeros(mixed ? accL : nullptr, n) &&
+        (layout != Stereo || StringPlayer::settlesZeros(mixed ? accR : nullptr, n));
     for (int k = 0; k < silentCount; ++k)
     {
         StringPlayer& p = silent[k]->player;
@@ -180,27 +190,36 @@ bool VDI::mixStrings(Layout layout, float* accL, float* accR)
     return mixed;
 }
 
-void VDI::route(Layout layout, float* accL, float** signals)
+float VDI::route(Layout layout, float* accL, float** signals)
 {
     const int32_t n = vectorSize;
     float* out0 = signals[0];
     float* out1 = signals[1];
     const OutputRouting& r = routing.take();
+    // The gains are never NaN: "cg" keeps what is not above 0 as 0, the rest come from
+    // the pan table.
+    auto larger = [](float a, float b) { return a > b ? a : b; };
+    float most = 0.0f;
     switch (layout)
     {
     case FourOutputs:
         for (int j = 0; j < 4; ++j)
+        {
             platform::vsmul(accL, r.channelGains[j], signals[j], n);
+            most = larger(most, std::fabs(r.channelGains[j]));
+        }
         break;
     case MonoPan:
         platform::vsmul(out0, r.monoGains[1], out1, n);
         platform::vsmul(out0, r.monoGains[0], out0, n);
         platform::vclear(signals[2], n);
         platform::vclear(signals[3], n);
+        most = larger(std::fabs(r.monoGains[0]), std::fabs(r.monoGains[1]));
         break;
     case Stereo:
     {
         const float* m = r.stereoMatrix;
+        most = larger(std::fabs(m[0]) + std::fabs(m[2]), std::fabs(m[3]) + std::fabs(m[1]));
         float* a = tempBuffers[0];
         float* b = tempBuffers[1];
         platform::vsmul(out1, m[2], a, n);
@@ -212,6 +231,7 @@ void VDI::route(Layout layout, float* accL, float** signals)
         break;
     }
     }
+    return most;
 }
 
 void VDI::silence(float** signals) const

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <testsupport/Buffers.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -105,6 +106,41 @@ TEST_F(Adapter, EachOutputModeRoutesTheMix)
         run();
         for (int j = 0; j < 4; ++j)
             EXPECT_EQ(out[j], filled(c.expected[j])) << "mode " << c.mode << " outlet " << j;
+    }
+}
+
+// Levels bounded to 1000 still multiply along a chain of objects: every outlet holds a
+// finite value in each layout, and one that is finite keeps its bits.
+TEST_F(Adapter, OutletsStayFiniteWhateverTheSoundsAndLevels)
+{
+    struct Case
+    {
+        const char* what;
+        int mode;
+        float first, second; // constant sounds of strings 0 and 1 (0: none)
+        float expected[4];
+    } cases[] = {
+        {"finite", 0, 1e20f, 0.0f, {1e20f * 1e6f * 1000.0f, 0, 0, 0}},
+        {"beyond the largest float, four outlets", 0, 3e38f, 0.0f, {FLT_MAX, 0, 0, 0}},
+        {"beyond it, a stereo pair", 2, -3e38f, 0.0f, {-FLT_MAX, -FLT_MAX, 0, 0}},
+        {"no value at all", 2, 3e38f, -3e38f, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        Adapter::SetUp();
+        play(0, constant(c.first), 1000.0f);
+        if (c.second != 0.0f)
+            play(1, constant(c.second), 1000.0f);
+        g.setGeneralFader(1000.0f);
+        v.setChannelGain(0, 1000.0f);
+        v.setChannelGain(1, 0.0f);
+        v.setChannelGain(2, 0.0f);
+        v.setChannelGain(3, 0.0f);
+        v.outputMode = static_cast<int16_t>(c.mode);
+        v.setStereoPan(10, 0);
+        run();
+        for (int j = 0; j < 4; ++j)
+            EXPECT_EQ(out[j], filled(c.expected[j])) << c.what << ", outlet " << j;
     }
 }
 
@@ -264,16 +300,22 @@ struct Drone
     }
 };
 
-bool sameBits(const std::vector<float>& a, const std::vector<float>& b)
+// The four outlets of a vector as one mix (testsupport::sameMix), the positions
+// after it bit for bit.
+bool sameVector(const std::vector<float>& rendered, const std::vector<float>& skipped)
 {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+    const size_t mix = 4 * kN;
+    return rendered.size() == skipped.size() &&
+           testsupport::sameMix(rendered.data(), skipped.data(), mix) &&
+           std::memcmp(rendered.data() + mix, skipped.data() + mix,
+                       (rendered.size() - mix) * sizeof(float)) == 0;
 }
 
 } // namespace
 
 // A string at level 0 skips its kernel only where the mix comes out bit for bit as
-// rendering it would: beside a mix of -0.0, alone, or over a sound that holds
-// infinities or NaN, it is rendered.
+// rendering it would, or as silence where it would hold only zeros: beside a mix of
+// -0.0, or over a sound that holds infinities or NaN, it is rendered.
 TEST(SilentStrings, MixBitForBitAsRendered)
 {
     const float inf = std::numeric_limits<float>::infinity();
@@ -363,6 +405,6 @@ TEST(SilentStrings, MixBitForBitAsRendered)
         }
         StringPlayer::allowSkipping(true);
         for (int v = 0; v < 200; ++v)
-            ASSERT_TRUE(sameBits(rendered[0][v], rendered[1][v])) << "vector " << v;
+            ASSERT_TRUE(sameVector(rendered[0][v], rendered[1][v])) << "vector " << v;
     }
 }

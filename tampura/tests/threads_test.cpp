@@ -332,6 +332,13 @@ TEST(TampuraThreads, AStormNeverSilencesASoundingDrone)
     host::dsp_start(44100, kN);
     host::dsp_tick(); // string 0's pluck: from now on the drone sounds
 
+#if defined(__SANITIZE_THREAD__)
+    // A vector costs many times more under the thread sanitizer: fewer messages still
+    // meet every hand-over, which is what it looks at.
+    const int kMessages = 300;
+#else
+    const int kMessages = 2500;
+#endif
     std::atomic<long> rendered{0};
     auto storm = [&]
     {
@@ -341,7 +348,7 @@ TEST(TampuraThreads, AStormNeverSilencesASoundingDrone)
         { return std::uniform_real_distribution<double>(lo, hi)(rng); };
         using host::float_atom;
         using host::long_atom;
-        for (int i = 0; i < 2500; ++i)
+        for (int i = 0; i < kMessages; ++i)
         {
             // A message every 300 vectors or so, about as often as a live host's audio
             // meets a person's messages at a few hundred times real time.

@@ -34,11 +34,14 @@ double wrapIntoEnd(double position, int32_t e)
 }
 
 // Takes a consistent view of the player's sound b and region and brings the
-// position back into the region; false when there is nothing to read.
+// position back into the region; false when there is nothing to read. Checked: b is
+// known to be loaded with samples, of two channels when stereo.
+template <bool Checked = false>
 inline __attribute__((always_inline)) bool regionOf(StringPlayer& p, const BufferAudio* b,
                                                     bool stereo, Region& r)
 {
-    if (!b || !b->loaded || !b->data || b->channels < 1 || (stereo && b->channels < 2))
+    if (!Checked &&
+        (!b || !b->loaded || !b->data || b->channels < 1 || (stereo && b->channels < 2)))
         return false;
     const int32_t start = p.regionStart;
     const int32_t end = p.regionEnd;
@@ -110,7 +113,8 @@ void frameLoop(StringPlayer* p, const Region& r, float* outL, float* outR, short
 // The unity increment: whole runs of frames are copied; the fraction is dropped.
 // Without outL only the position, the loops and the state advance.
 template <bool Stereo>
-void blockCopy(StringPlayer* p, const Region& r, float* outL, float* outR, short n)
+inline __attribute__((always_inline)) void blockCopy(StringPlayer* p, const Region& r, float* outL,
+                                                     float* outR, short n)
 {
     auto copy = [&](int32_t from, int to, int count)
     {
@@ -306,7 +310,7 @@ short StringPlayer::render(bool stereoWanted, float* outL, float* outR, short n)
     if (!stereo)
         outR = nullptr;
     Region r;
-    if (!regionOf(*this, b, stereo, r))
+    if (!regionOf<true>(*this, b, stereo, r))
         silence(outL, outR, 0, n);
     else if (inc == 1.0)
     {
@@ -315,19 +319,20 @@ short StringPlayer::render(bool stereoWanted, float* outL, float* outR, short n)
         else
             blockCopy<false>(this, r, outL, nullptr, n);
     }
+    // The routines named for the kernels take the region afresh; here it is known.
     else if (quality == 1)
     {
         if (stereo)
-            renderStereoCubic(this, outL, outR, n);
+            frameLoop<kernels::FourPoint, true>(this, r, outL, outR, n);
         else
             frameLoop<kernels::FourPoint, false>(this, r, outL, nullptr, n);
     }
     else if (quality == 2)
     {
         if (stereo)
-            renderStereoSixPoint(this, outL, outR, n);
+            frameLoop<kernels::SixPoint, true>(this, r, outL, outR, n);
         else
-            renderMonoSixPoint(this, outL, n);
+            frameLoop<kernels::SixPoint, false>(this, r, outL, nullptr, n);
     }
     else if (stereo)
         frameLoop<kernels::Linear, true>(this, r, outL, outR, n);
@@ -414,6 +419,8 @@ bool StringPlayer::mixesOnlyZerosAt(float weight) const
 
 bool StringPlayer::settlesZeros(const float* mix, long n)
 {
+    if (mix == nullptr)
+        return true;
     // -0.0 is the only float whose bits are 0x80000000.
     uint32_t negativeZeros = 0;
     for (long k = 0; k < n; ++k)

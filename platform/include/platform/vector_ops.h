@@ -2,8 +2,10 @@
 // Every routine may work in place (an output may be one of its inputs).
 #pragma once
 
+#include <cfloat>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 namespace platform
@@ -50,6 +52,31 @@ inline void vsdiv(const float* in, float divisor, float* out, long n)
 {
     for (long i = 0; i < n; ++i)
         out[i] = in[i] / divisor;
+}
+
+// v[i] bounded to a finite value in place: beyond the largest float, the largest float
+// of its sign; NaN, 0. Every finite value keeps its bits (-0.0 too). Mostly every
+// sample is finite: a pass that only reads finds that.
+inline void vbound(float* v, long n)
+{
+    // Adding 1 to the exponent of an infinity or a NaN, its bits without the sign,
+    // carries into the sign bit; that of no finite float does.
+    uint32_t carries = 0;
+#pragma GCC unroll 4
+    for (long i = 0; i < n; ++i)
+    {
+        uint32_t bits;
+        std::memcpy(&bits, v + i, sizeof bits);
+        carries |= (bits & 0x7fffffffu) + 0x00800000u;
+    }
+    if ((carries & 0x80000000u) == 0)
+        return;
+    for (long i = 0; i < n; ++i)
+    {
+        const float x = v[i];
+        if (!(std::fabs(x) <= FLT_MAX))
+            v[i] = x > 0.0f ? FLT_MAX : x < 0.0f ? -FLT_MAX : 0.0f;
+    }
 }
 
 // The largest |in[i]|; 0 for an empty vector.

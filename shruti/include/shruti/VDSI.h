@@ -28,6 +28,7 @@ public:
     void process(float** signals) override;
 
 private:
-    // Mixes the playing strings into out1 (and out2); the status value.
-    float mixStrings(float* out1, float* out2, int n);
+    // Mixes the playing strings into out1 (and out2); the status value. reach: what
+    // their reaches add up to (StringPlayer::reachAt).
+    float mixStrings(float* out1, float* out2, int n, float& reach);
 };

@@ -13,6 +13,7 @@
 #include "taal/RKxTL.h"
 #include "taal/TaalCatalogue.h"
 #include "taal/TaalPhrase.h"
+#include "toolkit/StringPlayer.h"
 
 namespace
 {
@@ -159,6 +160,7 @@ void RKI::process(float** signals)
     const ChunkPlan plan(vectorSize, player.samplesPerSlot);
     bool rendered = false;
     int offset = 0;
+    player.mixReach = 0.0f;
     for (int i = 0; i < plan.count(); ++i)
     {
         const int length = plan.length(i);
@@ -169,6 +171,10 @@ void RKI::process(float** signals)
             platform::vclear(out + offset, length);
         offset += length;
     }
+    // Levels bounded to 1000 still multiply along a chain of objects: a mix that could
+    // pass the largest float is bounded (a NaN or an infinite reach cannot be told).
+    if (rendered && !(player.mixReach <= StringPlayer::kFiniteReach))
+        platform::vbound(out, vectorSize);
     signals[1][0] = rendered ? kRendered : kNothing;
 }
 

@@ -112,17 +112,19 @@ bool renderVoice(StringPlayer& voice, float* out, int n)
     return true;
 }
 
-// renderVoice's steps without the samples, for a voice that would add only zeros.
-void skipVoice(StringPlayer& voice, int n)
+// renderVoice's steps without the samples, for a voice that would add only zeros;
+// false when it would have written nothing.
+bool skipVoice(StringPlayer& voice, int n)
 {
     int done = 0;
     do
     {
         const short piece = static_cast<short>(std::min(n - done, kLongestRender));
         if (voice.skip(false, piece) == 0)
-            return;
+            return done > 0;
         done += piece;
     } while (done < n);
+    return true;
 }
 
 // The label piece of a slot: its bol's name up to the first '_', "-" for none.
@@ -232,7 +234,8 @@ RKxP::RKxP()
       voicesInUse(0), workBuffer(nullptr), slotFadeLength(kSlotFadeLength),
       slotFadeRamp(new float[kSlotFadeLength]), listener(nullptr), slotCount(0), slot(0),
       tempo(120.0f), samplesPerSlot(0), elapsed(0), sampleRate(0.0f), capacity(0), quality(0),
-      voiceGain(nullptr), fadeMark{}, poolAfter_(0), waiting_(nullptr), taken_(nullptr)
+      voiceGain(nullptr), fadeMark{}, mixReach(0.0f), poolAfter_(0), waiting_(nullptr),
+      taken_(nullptr)
 {
     for (int i = 0; i < kSlotFadeLength; ++i)
         slotFadeRamp[i] = static_cast<float>(kSlotFadeLength - 1 - i) / kSlotFadeLength;
@@ -577,6 +580,7 @@ bool RKxP::renderMix(float* span, int n, int64_t toSlotEnd, float level, const f
         if (!renderVoice(voice, own, n))
             return;
         const float g = level * faders[k] * voiceGain[k];
+        mixReach += voice.reachAt(g);
         if (fadeMark[k] != 0)
         {
             // Sample j lies toSlotEnd - j samples before the slot's end; the last
@@ -604,8 +608,9 @@ bool RKxP::renderMix(float* span, int n, int64_t toSlotEnd, float level, const f
     };
     // A voice at gain 0 adds only zeros: it is left for a second pass, which renders
     // it after the others only where the signs of those zeros could show (see
-    // StringPlayer::settlesZeros). Rendering changes no voice's buffer, gain or
-    // weight, so the second pass finds the voices the first left.
+    // StringPlayer::settlesZeros); such voices alone mix silence, +0.0. Rendering
+    // changes no voice's buffer, gain or weight, so the second pass finds the voices
+    // the first left.
     auto silent = [&](const StringPlayer& voice, int k)
     { return voice.mixesOnlyZerosAt(level * faders[k] * voiceGain[k]); };
     bool anySilent = false;
@@ -621,16 +626,22 @@ bool RKxP::renderMix(float* span, int n, int64_t toSlotEnd, float level, const f
     }
     if (!anySilent)
         return produced;
-    const bool settled = produced && StringPlayer::settlesZeros(span, n);
+    const bool settled = StringPlayer::settlesZeros(produced ? span : nullptr, n);
+    bool zerosAlone = false;
     for (int k = 0; k < voicesInUse; ++k)
     {
         StringPlayer& voice = *voices[k];
         if (voice.state != 1 || switches[k] == 0 || !silent(voice, k))
             continue;
-        if (settled)
-            skipVoice(voice, n);
-        else
+        if (!settled)
             mix(voice, k);
+        else if (skipVoice(voice, n) && !produced)
+            zerosAlone = true;
+    }
+    if (zerosAlone)
+    {
+        platform::vclear(span, n);
+        produced = true;
     }
     return produced;
 }

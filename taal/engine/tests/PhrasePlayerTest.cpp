@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <testsupport/Buffers.h>
 #include <testsupport/SoundFiles.h>
 #include <testsupport/TempFolder.h>
 
@@ -387,7 +388,8 @@ TEST_F(PhrasePlayerTest, AFasterTempoEndsALongSlotAtTheNextChunk)
 } // namespace
 
 // A voice at gain 0 skips its kernel only where the mix comes out bit for bit as
-// rendering it would: beside a mix of -0.0, or with no other voice, it is rendered.
+// rendering it would, or as silence where the mix would hold only zeros: beside a
+// mix of -0.0 it is rendered.
 TEST_F(PhrasePlayerTest, SilentVoicesMixBitForBitAsRendered)
 {
     Tap* wave = tap("wave", [](int, int f) { return static_cast<float>(std::sin(0.07 * f)) / 2; });
@@ -403,6 +405,7 @@ TEST_F(PhrasePlayerTest, SilentVoicesMixBitForBitAsRendered)
         {"one voice at 0 between two sounding", 1.0f, {0.5f, 0.0f, 0.25f}},
         {"the sounding voice mixes -0.0", 1.0f, {0.0f, -1.0f, 0.0f}},
         {"the level at 0: no other voice", 0.0f, {0.5f, 1.0f, 0.25f}},
+        {"the level at 0: rendering would give -0.0", 0.0f, {-1.0f, 1.0f, 1.0f}},
     };
     for (const Case& c : cases)
     {
@@ -410,6 +413,7 @@ TEST_F(PhrasePlayerTest, SilentVoicesMixBitForBitAsRendered)
         float faders[RKxP::kMaxVoices] = {};
         std::copy(c.faders, c.faders + 3, faders);
         std::vector<float> out[2];
+        std::vector<int> mixStarts; // each part of a chunk is a mix of its own
         for (int skipping = 0; skipping <= 1; ++skipping)
         {
             StringPlayer::allowSkipping(skipping == 1);
@@ -418,11 +422,25 @@ TEST_F(PhrasePlayerTest, SilentVoicesMixBitForBitAsRendered)
                                    nullptr, bol("wqo", {wave, quiet, other})}),
                         100.0f);
             out[skipping].assign(5000, 7.0f);
+            mixStarts.clear();
             for (int t = 0; t < 5000; t += 64)
-                player->renderChunk(out[skipping].data() + t, std::min(64, 5000 - t), c.level,
-                                    faders, kOn);
+            {
+                const int n = std::min(64, 5000 - t);
+                const int remaining = player->samplesPerSlot - player->elapsed;
+                mixStarts.push_back(t);
+                if (player->elapsed + n >= player->samplesPerSlot && remaining > 1)
+                    mixStarts.push_back(t + remaining - 1);
+                player->renderChunk(out[skipping].data() + t, n, c.level, faders, kOn);
+            }
         }
         StringPlayer::allowSkipping(true);
-        EXPECT_EQ(std::memcmp(out[0].data(), out[1].data(), out[0].size() * sizeof(float)), 0);
+        mixStarts.push_back(5000);
+        for (size_t k = 0; k + 1 < mixStarts.size(); ++k)
+        {
+            const int t = mixStarts[k];
+            ASSERT_TRUE(testsupport::sameMix(out[0].data() + t, out[1].data() + t,
+                                             static_cast<size_t>(mixStarts[k + 1] - t)))
+                << "mix at " << t;
+        }
     }
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <testsupport/Console.h>
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -15,6 +17,7 @@
 #include "taal/RKI.h"
 #include "taal/RKxTL.h"
 #include "taal/TaalPhrase.h"
+#include "toolkit/BufferAudio.h"
 #include "toolkit/StringPlayer.h"
 
 using testsupport::errorLines;
@@ -291,6 +294,29 @@ TEST_F(EngineTest, EveryVectorWritesTheWholeMix)
                 ASSERT_EQ(m, 0.0f) << "vector " << v;
         }
     }
+}
+
+// Levels bounded to 1000 still multiply along a chain of objects: a tap that holds
+// the largest floats, at the largest levels, still mixes finite samples.
+TEST_F(EngineTest, TheMixStaysFiniteWhateverTheTapsAndLevels)
+{
+    engine->selectTaal("T-One-Basic");
+    engine->setBypass(false);
+    engine->setLevel(1000.0f);
+    engine->setInstrumentFader(0, 1000.0f);
+    run();
+    // The tap's sound, shared by the book: made huge for this test alone.
+    BufferAudio* tap = engine->generator->player.voices[0]->buffer;
+    ASSERT_NE(tap, nullptr);
+    const std::vector<float> kept(tap->data, tap->data + tap->frames);
+    const float peak = tap->peak;
+    std::fill(tap->data, tap->data + tap->frames, -3e38f);
+    tap->peak = 3e38f;
+    run();
+    const std::vector<float> mixed = mix;
+    std::copy(kept.begin(), kept.end(), tap->data);
+    tap->peak = peak;
+    EXPECT_EQ(mixed, std::vector<float>(mixed.size(), -FLT_MAX));
 }
 
 TEST_F(EngineTest, TuningReachesTheVoicesAtTheNextVector)

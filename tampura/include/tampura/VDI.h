@@ -45,7 +45,9 @@ private:
     };
     Layout chooseLayout(int16_t mode) const;
     // Mixes the sounding strings into the layout's accumulators; whether any was.
-    bool mixStrings(Layout layout, float* accL, float* accR);
-    void route(Layout layout, float* accL, float** signals);
+    // reach: what their reaches add up to (StringPlayer::reachAt).
+    bool mixStrings(Layout layout, float* accL, float* accR, float& reach);
+    // Routes the accumulators to the outlets; the most that an outlet's gains add up to.
+    float route(Layout layout, float* accL, float** signals);
     void silence(float** signals) const;
 };

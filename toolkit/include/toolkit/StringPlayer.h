@@ -2,11 +2,11 @@
 // deferred, faded restart. A plain record: owners set its fields directly.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
+#include "toolkit/BufferAudio.h"
 #include "toolkit/SharedValue.h"
-
-class BufferAudio;
 
 class StringPlayer
 {
@@ -40,10 +40,29 @@ public:
     // rest of the mix settles the signs of those zeros (see settlesZeros).
     bool mixesOnlyZerosAt(float weight) const;
     // Whether n mixed samples are what they would be with any number of zeros of
-    // either sign added: true unless one of them is -0.0 (-0.0 + +0.0 is +0.0).
+    // either sign added: true unless one of them is -0.0 (-0.0 + +0.0 is +0.0). With
+    // mix null (nothing else mixed) true as well: a mix of such players alone holds
+    // only zeros, and is written as +0.0 whatever the signs rendering them would
+    // give, the one output bit skipping changes.
     static bool settlesZeros(const float* mix, long n);
     // On by default; tests and benchmarks turn skipping off to compare with rendering.
     static void allowSkipping(bool allowed);
+    // At least the largest magnitude this player's samples can have mixed at weight:
+    // its sound's peak, which no kernel's interpolation passes by half as much again,
+    // times its gain and the weight. Infinite or NaN when that cannot be told (a
+    // sound never measured, a product past the largest float). Inline: every mixed
+    // string asks, every vector.
+    float reachAt(float weight) const
+    {
+        const BufferAudio* b = buffer;
+        // A Lagrange kernel's samples stay within 1.25 (four points) or 1.39 (six)
+        // times the largest it reads.
+        return (b != nullptr ? b->peak : 0.0f) * 1.5f * std::fabs(static_cast<float>(gain)) *
+               std::fabs(weight);
+    }
+    // A mix whose players' reaches add up to at most this, routed through gains that
+    // add up to at most 1 an output, holds only finite samples, whatever the rounding.
+    static constexpr float kFiniteReach = 1e38f;
 
     // The kernels over a whole vector: four-point Lagrange in stereo, six-point
     // Lagrange in mono and in stereo.

@@ -1,5 +1,8 @@
 #include "testsupport/Buffers.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace testsupport
 {
 
@@ -16,6 +19,20 @@ std::unique_ptr<BufferAudio> makeBuffer(int frames, int channels, const SampleFu
     b->measurePeak();
     b->loaded = true;
     return b;
+}
+
+bool sameMix(const float* rendered, const float* skipped, std::size_t n)
+{
+    if (std::memcmp(rendered, skipped, n * sizeof(float)) == 0)
+        return true;
+    for (std::size_t k = 0; k < n; ++k)
+    {
+        uint32_t bits;
+        std::memcpy(&bits, skipped + k, sizeof bits);
+        if (rendered[k] != 0.0f || bits != 0)
+            return false;
+    }
+    return true;
 }
 
 } // namespace testsupport

@@ -80,7 +80,10 @@ void HWNI::process(const float* in1, const float* in2, float* const out[4])
     {
         // The four speakers take the first input alone.
         for (int k = 0; k < 4; ++k)
+        {
             platform::vsmul(in1, r.channelGains[k], out[k], n);
+            platform::vbound(out[k], n);
+        }
         return;
     }
     const float* m = r.stereoMatrix;
@@ -102,6 +105,9 @@ void HWNI::process(const float* in1, const float* in2, float* const out[4])
         platform::vsmul(in1, r.monoGains[0], out[0], n);
         platform::vsmul(in1, r.monoGains[1], out[1], n);
     }
+    // Gains bounded to 1000 still multiply along a chain of objects.
+    platform::vbound(out[0], n);
+    platform::vbound(out[1], n);
     platform::vclear(out[2], n);
     platform::vclear(out[3], n);
 }

@@ -1,6 +1,7 @@
 // hwn~ as a patch sees it: loaded from its bundle through the host layer.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -120,6 +121,42 @@ TEST_F(HwnTest, RoutesOneOrTwoInputsToTwoOrFourOutputs)
         ASSERT_EQ(hwn.outputs()[3], 0.5f * kSpeaker) << c.what;
         hwn.feed(2, c.count);
         hwn.sendAll(c.messages);
+        host::dsp_tick();
+        EXPECT_EQ(hwn.outputs(), c.outputs) << c.what;
+    }
+}
+
+// Gains bounded to 1000 still multiply along a chain of objects: every output holds a
+// finite value.
+TEST_F(HwnTest, OutputsStayFiniteWhateverTheInputsAndGains)
+{
+    struct Case
+    {
+        const char* what;
+        float in1, in2, count;
+        std::vector<std::string> messages;
+        std::vector<float> outputs;
+    } cases[] = {
+        {"four speakers",
+         1e36f,
+         0.0f,
+         1.0f,
+         {"opt 0", "cg 0 1000", "cg 1 0.5"},
+         {FLT_MAX, 5e35f, 0.292893f * 1e36f, 0.292893f * 1e36f}},
+        {"a stereo pair",
+         -FLT_MAX,
+         -FLT_MAX,
+         2.0f,
+         {"opt 2", "sp 10 -10"},
+         {-FLT_MAX, -FLT_MAX * kCentre, 0, 0}},
+        {"no value at all", INFINITY, -INFINITY, 2.0f, {"opt 2", "sp 10 -10"}, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        Hwn hwn(c.in1, c.in2, c.count);
+        hwn.sendAll({"b 0"});
+        hwn.sendAll(c.messages);
+        host::dsp_start(44100, kN);
         host::dsp_tick();
         EXPECT_EQ(hwn.outputs(), c.outputs) << c.what;
     }

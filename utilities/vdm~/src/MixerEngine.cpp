@@ -98,9 +98,13 @@ bool MixerEngine::process()
         for (int t = 0; t < kTracks; ++t)
             if (s.on[t] && s.gains[t] > 0.0f)
                 mixTrack(s, t, written);
+    // Faders bounded to 1000 still multiply along a chain of mixers: every output
+    // holds a finite value.
     for (int k = 0; k < 4; ++k)
         if (!written[k])
             platform::vclear(outputs[k], vectorSize);
+        else
+            platform::vbound(outputs[k], vectorSize);
 
     if (sampleCounter <= peakInterval)
         return false;

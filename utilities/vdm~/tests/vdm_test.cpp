@@ -1,7 +1,9 @@
 // vdm~ as a patch sees it: loaded from its bundle through the host layer.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -160,6 +162,64 @@ TEST_F(VdmTest, OutputsNoTrackReachesAreCleared)
         host::dsp_tick();
         EXPECT_EQ(vdm.outputs(), (std::vector<float>{0, 0, 0, 0})) << silencing;
     }
+}
+
+// Faders bounded to 1000 still multiply along a chain of mixers; every output holds a
+// finite value, and one that is finite keeps its bits.
+TEST_F(VdmTest, OutputsStayFiniteWhateverTheInputsAndFaders)
+{
+    const float inf = INFINITY;
+    struct Case
+    {
+        const char* what;
+        float in0, in1; // track 1's two channels
+        std::vector<float> outputs;
+    } cases[] = {
+        {"finite products keep their bits", 1e9f, -3e20f, {1e9f * 1e6f, -3e20f * 1e6f, 0, 0}},
+        {"beyond the largest float", 1e33f, -FLT_MAX, {FLT_MAX, -FLT_MAX, 0, 0}},
+        {"infinite inputs", inf, -inf, {FLT_MAX, -FLT_MAX, 0, 0}},
+        {"no value at all", NAN, 0.0f, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        Vdm vdm;
+        vdm.feed(0, c.in0);
+        vdm.feed(1, c.in1);
+        vdm.sendAll({"fader 6 1000", "on 6 1", "on 0 1", "fader 0 1000"});
+        host::dsp_start(44100, kN);
+        host::dsp_tick();
+        EXPECT_EQ(vdm.outputs(), c.outputs) << c.what;
+    }
+    // Two tracks that meet at infinities of opposite signs have no sum: 0.
+    Vdm vdm;
+    vdm.feed(0, 1e36f);
+    vdm.feed(4, -1e36f);
+    vdm.sendAll({"fader 6 1000", "on 6 1", "on 0 1", "fader 0 1000", "on 1 1", "fader 1 1000"});
+    host::dsp_start(44100, kN);
+    host::dsp_tick();
+    EXPECT_EQ(vdm.outputs()[0], 0.0f);
+}
+
+// Seven mixers in a row at fader 1000, fed what a drone at level 1000 can give: the
+// last still holds the largest float, not an infinity.
+TEST_F(VdmTest, AChainOfMixersAtTheirLargestFadersStaysFinite)
+{
+    std::vector<std::unique_ptr<Vdm>> chain;
+    for (int k = 0; k < 7; ++k)
+    {
+        chain.push_back(std::make_unique<Vdm>(0));
+        Vdm& m = *chain.back();
+        m.sendAll({"on 0 1", "on 6 1", "fader 0 1000", "fader 6 1000", "spat 0 1"});
+        if (k == 0)
+            for (int i = 0; i < 4; ++i)
+                m.feed(i, -1e9f);
+        else
+            for (int i = 0; i < 4; ++i)
+                ASSERT_TRUE(host::connect(chain[k - 1]->x, 0, m.x, i));
+    }
+    host::dsp_start(44100, kN);
+    host::dsp_tick();
+    EXPECT_EQ(chain.back()->outputs(), (std::vector<float>{-FLT_MAX, -FLT_MAX, 0, 0}));
 }
 
 TEST_F(VdmTest, MetersTrackAndMasterBeforeAndAfterTheirFaders)

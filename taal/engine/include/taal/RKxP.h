@@ -105,6 +105,9 @@ public:
     int32_t quality;
     float* voiceGain;             // per voice: slot gain x tap gain at its last restart
     int32_t fadeMark[kMaxVoices]; // per voice: fade out before the next boundary
+    // Audio thread: what the reaches of the voices mixed since it was last set to 0
+    // add up to (StringPlayer::reachAt), at least the largest magnitude of their mixes.
+    float mixReach;
 
 private:
     bool renderMix(float* span, int n, int64_t toSlotEnd, float level, const float* faders,
