@@ -72,7 +72,7 @@ Store& store()
 
 } // namespace
 
-BufferAudio* SharedSounds::take(const char* id)
+BufferAudio* SharedSounds::take(const char* id, const BufferAudio* keep)
 {
     if (id == nullptr || id[0] == '\0')
         return nullptr;
@@ -82,7 +82,8 @@ BufferAudio* SharedSounds::take(const char* id)
     {
         if (!s.current || s.id != id)
             continue;
-        if (identityOf(s.buffer->path) == s.file)
+        const FileIdentity now = identityOf(s.buffer->path);
+        if (now == s.file || (s.buffer == keep && !now.exists))
         {
             ++s.holds;
             return s.buffer;

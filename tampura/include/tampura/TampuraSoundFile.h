@@ -15,8 +15,17 @@ class TampuraSoundFile : public NamedObj
 public:
     // name: a path, or "::" and the name of a sound of the plug-in bundle; may be null.
     explicit TampuraSoundFile(const char* name);
+    // A file whose load was tried: samples is a hold on them, or null when they
+    // could not be loaded.
+    TampuraSoundFile(const char* name, BufferAudio* samples);
     // Gives the hold on the samples back if loaded.
     ~TampuraSoundFile() override;
+
+    // A hold on the samples that name names, read unless a current copy is held (keep,
+    // a copy the generator holds, stays current when its file has gone since). Null
+    // without a word for an empty name, else after the reader's line and the
+    // not-found line.
+    static BufferAudio* take(const char* name, const BufferAudio* keep = nullptr);
 
     // Loads the samples unless a load was tried since the file was made or released;
     // a failed load posts the not-found message. True when the file has samples.
