@@ -1,6 +1,10 @@
 #include "host/files.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <climits>
 #include <mutex>
 #include <string>
 
@@ -21,7 +25,47 @@ PatchFolder& patch_folder()
     return *f;
 }
 
+// Set by set_creation_folders for the objects its thread makes.
+thread_local bool creating_with_folders = false;
+thread_local PatchFolders creation_folders;
+
+bool exists(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
 } // namespace
+
+PatchFolders patch_folders()
+{
+    if (creating_with_folders)
+        return creation_folders;
+    PatchFolder& f = patch_folder();
+    std::lock_guard<std::mutex> lock(f.mutex);
+    return f.folder.empty() ? PatchFolders() : PatchFolders{f.folder};
+}
+
+std::string find_patch_file(const char* path, const PatchFolders& folders)
+{
+    if (path == nullptr)
+        return std::string();
+    if (path[0] == '/' || path[0] == '\0')
+        return path;
+    for (const std::string& folder : folders)
+    {
+        if (folder.empty())
+            continue;
+        std::string beside = folder.back() == '/' ? folder + path : folder + "/" + path;
+        if (exists(beside))
+            return beside;
+    }
+    // Absolute, so that it names the same file for whoever looks at it later.
+    char here[PATH_MAX];
+    if (exists(path) && ::getcwd(here, sizeof here) != nullptr)
+        return std::string(here) + "/" + path;
+    return path;
+}
 
 std::FILE* open_patch_file(const char* path, const char* mode)
 {
@@ -30,16 +74,7 @@ std::FILE* open_patch_file(const char* path, const char* mode)
         errno = ENOENT;
         return nullptr;
     }
-    std::string folder;
-    {
-        PatchFolder& f = patch_folder();
-        std::lock_guard<std::mutex> lock(f.mutex);
-        folder = f.folder;
-    }
-    if (path[0] != '/' && path[0] != '\0' && !folder.empty())
-        if (std::FILE* beside = std::fopen((folder + "/" + path).c_str(), mode))
-            return beside;
-    return std::fopen(path, mode);
+    return std::fopen(find_patch_file(path, patch_folders()).c_str(), mode);
 }
 
 namespace host
@@ -50,6 +85,12 @@ void set_patch_folder(const std::string& folder)
     PatchFolder& f = patch_folder();
     std::lock_guard<std::mutex> lock(f.mutex);
     f.folder = folder;
+}
+
+void set_creation_folders(const std::vector<std::string>& folders)
+{
+    creating_with_folders = true;
+    creation_folders = folders;
 }
 
 } // namespace host

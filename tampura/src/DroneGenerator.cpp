@@ -8,7 +8,7 @@ DroneGenerator::DroneGenerator(const Traits& traits, bool faderEnabled, long ver
     : VstProgramManager(static_cast<VstParameterHandler*>(this)), mixBuffers{nullptr, nullptr},
       quality(2), generalLevel(faderEnabled ? 1.0f : traits.disabledGeneralLevel), bypass(false),
       vectorSize(0), mixBufferCapacity(0), generalFaderEnabled(faderEnabled), versionText{},
-      buildDate(traits.buildDate), traits_(traits), voices_{}
+      buildDate(traits.buildDate), folders(patch_folders()), traits_(traits), voices_{}
 {
     formatVersionText(versionText, sizeof versionText, version);
 }
@@ -49,7 +49,7 @@ bool DroneGenerator::selectFile(long k, const char* fileName)
     retiredSounds.collect();
     if (!validString(k))
         return false;
-    return selectSoundFile(soundFiles, voice(k), fileName, retiredSounds);
+    return selectSoundFile(soundFiles, voice(k), fileName, folders, retiredSounds);
 }
 
 void DroneGenerator::activateString(long k)

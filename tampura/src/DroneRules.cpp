@@ -40,10 +40,10 @@ bool listed(SoundFileList& files, const TampuraSoundFile* file)
 } // namespace
 
 bool selectSoundFile(SoundFileList& files, TampuraString& s, const char* fileName,
-                     RetiredSounds& retired)
+                     const PatchFolders& folders, RetiredSounds& retired)
 {
     const TampuraSoundFile* held = findLoaded(files, fileName);
-    BufferAudio* samples = TampuraSoundFile::take(fileName, held ? held->buffer : nullptr);
+    BufferAudio* samples = TampuraSoundFile::take(fileName, folders, held ? held->buffer : nullptr);
     return takeSoundFile(files, s, fileName, samples, retired);
 }
 

@@ -18,11 +18,12 @@ TampuraSoundFile::~TampuraSoundFile()
     SharedSounds::giveBack(buffer);
 }
 
-BufferAudio* TampuraSoundFile::take(const char* name, const BufferAudio* keep)
+BufferAudio* TampuraSoundFile::take(const char* name, const PatchFolders& folders,
+                                    const BufferAudio* keep)
 {
     if (name == nullptr || name[0] == '\0')
         return nullptr;
-    BufferAudio* samples = SharedSounds::take(name, keep);
+    BufferAudio* samples = SharedSounds::take(name, folders, keep);
     if (samples == nullptr)
         error("TampuraSoundFile resource \"%s\" not found", name);
     return samples;
@@ -32,7 +33,7 @@ bool TampuraSoundFile::load()
 {
     if (!loadTried)
     {
-        buffer = take(name);
+        buffer = take(name, patch_folders());
         loadTried = true;
     }
     return buffer != nullptr;

@@ -51,7 +51,7 @@ bool isBundleResource(const char* id)
 
 struct Sound
 {
-    std::string id;
+    std::string key; // the path its file was found at, or a bundle resource's id
     BufferAudio* buffer;
     int holds;
     FileIdentity file; // of the file read: a bundle resource's is found by the load
@@ -72,15 +72,20 @@ Store& store()
 
 } // namespace
 
-BufferAudio* SharedSounds::take(const char* id, const BufferAudio* keep)
+BufferAudio* SharedSounds::take(const char* id, const PatchFolders& folders,
+                                const BufferAudio* keep)
 {
     if (id == nullptr || id[0] == '\0')
         return nullptr;
+    // A file by the path it is found at, so that two objects whose folders find two
+    // files of one name share neither; a bundle resource by its id.
+    const bool resource = isBundleResource(id);
+    const std::string key = resource ? std::string(id) : find_patch_file(id, folders);
     std::lock_guard<std::recursive_mutex> loading(moduleLoadLock());
     std::vector<Sound>& sounds = store().sounds;
     for (Sound& s : sounds)
     {
-        if (!s.current || s.id != id)
+        if (!s.current || s.key != key)
             continue;
         const FileIdentity now = identityOf(s.buffer->path);
         if (now == s.file || (s.buffer == keep && !now.exists))
@@ -94,16 +99,15 @@ BufferAudio* SharedSounds::take(const char* id, const BufferAudio* keep)
     try
     {
         sounds.reserve(sounds.size() + 1);
-        std::string key(id);
         // Taken before the read: a change while it reads shows at the next take.
-        FileIdentity file = isBundleResource(id) ? FileIdentity() : identityOf(id);
-        AudioResource resource(id);
-        if (!resource.loaded || resource.buffer == nullptr)
+        FileIdentity file = resource ? FileIdentity() : identityOf(key.c_str());
+        AudioResource loaded(key.c_str());
+        if (!loaded.loaded || loaded.buffer == nullptr)
             return nullptr;
-        if (isBundleResource(id))
-            file = identityOf(resource.buffer->path);
-        sounds.push_back({std::move(key), resource.buffer, 1, file, true});
-        return resource.buffer;
+        if (resource)
+            file = identityOf(loaded.buffer->path);
+        sounds.push_back({key, loaded.buffer, 1, file, true});
+        return loaded.buffer;
     }
     catch (const std::bad_alloc&)
     {

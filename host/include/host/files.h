@@ -2,10 +2,23 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "host/api.h"
 
-// Opens a file named in a patch as fopen does: a relative path is looked up beside
-// the patch being played first, then in the current folder. When neither opens,
-// errno is the current folder's reason.
+// Folders where an object looks for the files its patch names, first to last.
+using PatchFolders = std::vector<std::string>;
+
+// The folders of the object being made on the calling thread, before the current
+// folder: the patch's own folder in hostrun; in Pd the folder of the canvas that holds
+// the object, then Pd's search path.
+HOST_API PatchFolders patch_folders();
+// The file that path names for an object that looks in folders: the first of them
+// that holds a file of that name, else the current folder's (as an absolute path).
+// path itself when it is absolute or empty, or when no such file exists.
+HOST_API std::string find_patch_file(const char* path, const PatchFolders& folders);
+// Opens a file named in a patch as fopen does: a relative path is looked up in
+// patch_folders() first, then in the current folder. When neither opens, errno is the
+// current folder's reason.
 HOST_API std::FILE* open_patch_file(const char* path, const char* mode);

@@ -146,6 +146,8 @@ public:
     char versionText[256];
     const char* buildDate;
     RetiredSounds retiredSounds; // the samples of released sound files
+    // Where the object it was made for finds the files it names.
+    const PatchFolders folders;
 
 protected:
     // Makes s string k: it follows the total tuning.

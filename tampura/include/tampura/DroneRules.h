@@ -11,9 +11,9 @@
 using SoundFileList = PtrList<TampuraSoundFile>;
 
 // Selects the file named fileName for string: its samples taken (TampuraSoundFile::
-// take), then as takeSoundFile.
+// take, in folders), then as takeSoundFile.
 bool selectSoundFile(SoundFileList& files, TampuraString& string, const char* fileName,
-                     RetiredSounds& retired);
+                     const PatchFolders& folders, RetiredSounds& retired);
 // The string takes samples (a hold, or null for a load that failed) for fileName:
 // the file of files that holds them, or a new one at their front, counted and given
 // to the string's setSoundFile; the file the string held before is released when no

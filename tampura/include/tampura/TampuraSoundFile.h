@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "host/files.h"
 #include "toolkit/NamedObj.h"
 
 class BufferAudio;
@@ -21,14 +22,16 @@ public:
     // Gives the hold on the samples back if loaded.
     ~TampuraSoundFile() override;
 
-    // A hold on the samples that name names, read unless a current copy is held (keep,
-    // a copy the generator holds, stays current when its file has gone since). Null
-    // without a word for an empty name, else after the reader's line and the
-    // not-found line.
-    static BufferAudio* take(const char* name, const BufferAudio* keep = nullptr);
+    // A hold on the samples that name names, looked for in folders (SharedSounds),
+    // read unless a current copy is held (keep, a copy the generator holds, stays
+    // current when its file has gone since). Null without a word for an empty name,
+    // else after the reader's line and the not-found line.
+    static BufferAudio* take(const char* name, const PatchFolders& folders,
+                             const BufferAudio* keep = nullptr);
 
-    // Loads the samples unless a load was tried since the file was made or released;
-    // a failed load posts the not-found message. True when the file has samples.
+    // Loads the samples (looked for in patch_folders()) unless a load was tried since
+    // the file was made or released; a failed load posts the not-found message. True
+    // when the file has samples.
     bool load();
     // Back to unloaded, so that the next taker takes the file again; the hold on the
     // samples is handed to the caller, who gives it back (SharedSounds::giveBack)
