@@ -201,6 +201,11 @@ std::vector<std::string> messages(const std::string& class_name)
     return host::class_messages(class_name);
 }
 
+void set_patch_folders(const std::vector<std::string>& folders)
+{
+    host::set_creation_folders(folders);
+}
+
 Object* create(const std::string& class_name, const std::vector<Value>& args, void* pd_object)
 {
     t_object* x;

@@ -36,6 +36,10 @@ std::vector<std::string> messages(const std::string& class_name);
 
 struct Object;
 
+// The folders where the objects made from now on, on this thread, look for the files
+// their patch names, before the current folder.
+void set_patch_folders(const std::vector<std::string>& folders);
+
 // A host object of the class with those creation arguments, made for the Pd object
 // pd_object; null, after its console lines, when it cannot be made.
 Object* create(const std::string& class_name, const std::vector<Value>& args, void* pd_object);
