@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <testsupport/Console.h>
 #include <testsupport/SoundFiles.h>
 #include <testsupport/TempFolder.h>
@@ -288,23 +289,33 @@ TEST_F(Files, FilesChangedOrNotSoundsAreReadAsTheyAreNow)
         std::filesystem::copy_file(path + ".new", path,
                                    std::filesystem::copy_options::overwrite_existing);
     };
+    const auto pipe = [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); };
+    const auto folder = [](const std::string& path)
+    { ASSERT_TRUE(std::filesystem::create_directory(path)); };
+    const auto device = [](const std::string& path)
+    { std::filesystem::create_symlink("/dev/null", path); };
     const float none = -1.0f; // no sound
     struct Row
     {
-        const char* what;
+        const char* file;
         std::function<void(const std::string&)> make, change;
         float before, after; // the first sample strings 0 and 1, and string 2, play
         const char* line;    // part of the line string 2's selection posts
     } rows[] = {
-        {"repaired", cut, good, none, 0.5f, nullptr},
-        {"replaced by mv", good, moved, 0.5f, 0.25f, nullptr},
-        {"written over by cp", good, copied, 0.5f, 0.25f, nullptr},
+        {"repaired.wav", cut, good, none, 0.5f, nullptr},
+        {"replaced by mv.wav", good, moved, 0.5f, 0.25f, nullptr},
+        {"written over by cp.wav", good, copied, 0.5f, 0.25f, nullptr},
+        // Never opened: nothing waits for a writer.
+        {"pipe.wav", pipe, nullptr, none, none, "\nError:a named pipe, not a regular file"},
+        {"pipe.spcmi", pipe, nullptr, none, none, "\nError:a named pipe, not a regular file"},
+        {"folder.aif", folder, nullptr, none, none, "\nError:a folder, not a regular file"},
+        {"device.wav", device, nullptr, none, none, "\nError:a device, not a regular file"},
     };
     for (const Row& r : rows)
     {
-        SCOPED_TRACE(r.what);
+        SCOPED_TRACE(r.file);
         TampuraGenerator gen{0, true, 1010};
-        const std::string path = dir.file(std::string(r.what) + ".wav");
+        const std::string path = dir.file(r.file);
         r.make(path);
         gen.selectFile(0, path.c_str());
         gen.selectFile(1, path.c_str());

@@ -62,6 +62,11 @@ bool SPCMIReader::read(BufferAudio* b)
     if (!file)
     {
         const int err = errno;
+        if (patch_file_irregular(err))
+        {
+            error("While reading %s\nError:%s", path, patch_file_error(err));
+            return false;
+        }
         error("While reading %s", path);
         fprintf(stderr, "Details: %s\n", strerror(err));
         return false;

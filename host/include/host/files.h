@@ -18,7 +18,13 @@ HOST_API PatchFolders patch_folders();
 // that holds a file of that name, else the current folder's (as an absolute path).
 // path itself when it is absolute or empty, or when no such file exists.
 HOST_API std::string find_patch_file(const char* path, const PatchFolders& folders);
-// Opens a file named in a patch as fopen does: a relative path is looked up in
-// patch_folders() first, then in the current folder. When neither opens, errno is the
-// current folder's reason.
+// Opens a file named in a patch for reading, as fopen does: a relative path is looked
+// up in patch_folders() first, then in the current folder. Only a regular file is
+// opened: a named pipe, a device, a folder or a socket is refused without waiting for
+// anything. When nothing opens, errno says why (patch_file_error).
 HOST_API std::FILE* open_patch_file(const char* path, const char* mode);
+// The text of errno err as open_patch_file leaves it: the system's, or what the path
+// named instead of a regular file ("a named pipe, not a regular file").
+HOST_API const char* patch_file_error(int err);
+// Whether err is open_patch_file's refusal of a file that is no regular file.
+HOST_API bool patch_file_irregular(int err);
