@@ -4,6 +4,7 @@
 #include <testsupport/SoundFiles.h>
 #include <testsupport/TempFolder.h>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -268,7 +269,7 @@ TEST_F(Files, GeneratorsShareOneCopyUntilTheLastLetsItGo)
 
 // Files a user repairs, rewrites or mistakes for sounds: strings 0 and 1 select the
 // file as it was, string 2 selects it after the change. What each plays, and the
-// console lines at string 2's selection.
+// console line that tells.
 TEST_F(Files, FilesChangedOrNotSoundsAreReadAsTheyAreNow)
 {
     const auto cut = [](const std::string& path)
@@ -294,22 +295,32 @@ TEST_F(Files, FilesChangedOrNotSoundsAreReadAsTheyAreNow)
     { ASSERT_TRUE(std::filesystem::create_directory(path)); };
     const auto device = [](const std::string& path)
     { std::filesystem::create_symlink("/dev/null", path); };
+    const auto notFinite = [](const std::string& path)
+    {
+        std::vector<float> v(400, 0.5f);
+        v[1] = std::nanf("");
+        v[2] = HUGE_VALF;
+        v[3] = -HUGE_VALF;
+        ASSERT_TRUE(writeSpcmi(path, v));
+    };
     const float none = -1.0f; // no sound
     struct Row
     {
         const char* file;
         std::function<void(const std::string&)> make, change;
         float before, after; // the first sample strings 0 and 1, and string 2, play
-        const char* line;    // part of the line string 2's selection posts
+        std::string line;    // part of the first console line, "" for none
     } rows[] = {
-        {"repaired.wav", cut, good, none, 0.5f, nullptr},
-        {"replaced by mv.wav", good, moved, 0.5f, 0.25f, nullptr},
-        {"written over by cp.wav", good, copied, 0.5f, 0.25f, nullptr},
+        {"repaired.wav", cut, good, none, 0.5f, "end of file"},
+        {"replaced by mv.wav", good, moved, 0.5f, 0.25f, ""},
+        {"written over by cp.wav", good, copied, 0.5f, 0.25f, ""},
         // Never opened: nothing waits for a writer.
         {"pipe.wav", pipe, nullptr, none, none, "\nError:a named pipe, not a regular file"},
         {"pipe.spcmi", pipe, nullptr, none, none, "\nError:a named pipe, not a regular file"},
         {"folder.aif", folder, nullptr, none, none, "\nError:a folder, not a regular file"},
         {"device.wav", device, nullptr, none, none, "\nError:a device, not a regular file"},
+        {"nan.spcmi", notFinite, nullptr, 0.5f, 0.5f,
+         "3 samples of " + dir.file("nan.spcmi") + " are not finite numbers: they play as silence"},
     };
     for (const Row& r : rows)
     {
@@ -317,11 +328,11 @@ TEST_F(Files, FilesChangedOrNotSoundsAreReadAsTheyAreNow)
         TampuraGenerator gen{0, true, 1010};
         const std::string path = dir.file(r.file);
         r.make(path);
+        host::console_clear();
         gen.selectFile(0, path.c_str());
         gen.selectFile(1, path.c_str());
         if (r.change)
             r.change(path);
-        host::console_clear();
         gen.selectFile(2, path.c_str());
         const auto first = [&](int k)
         {
@@ -331,8 +342,11 @@ TEST_F(Files, FilesChangedOrNotSoundsAreReadAsTheyAreNow)
         EXPECT_EQ(first(0), r.before);
         EXPECT_EQ(first(1), r.before);
         EXPECT_EQ(first(2), r.after);
+        const BufferAudio* played = gen.strings[2].player.buffer;
+        for (int32_t i = 0; played != nullptr && i < played->frames; ++i)
+            ASSERT_TRUE(std::isfinite(played->data[i])) << i;
         const std::vector<std::string> lines = errorLines();
-        if (r.line == nullptr)
+        if (r.line.empty())
             EXPECT_TRUE(lines.empty()) << lines.front();
         else
         {

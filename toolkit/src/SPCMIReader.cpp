@@ -23,7 +23,7 @@ const int32_t kChunkFrames = 16384;
 SPCMIReader::SPCMIReader(const char* path_)
     : file(nullptr), path(path_ ? strdup(path_) : nullptr), name(new char[31]()), ver(0), ch(0),
       bps(0), sr(0.0f), frames(0), dataStart(0), filePosFrame(0), chunkBuffer(nullptr),
-      chunkStart(0), chunkFrames(kChunkFrames), framesInChunk(0), hasChunk(false)
+      chunkStart(0), chunkFrames(kChunkFrames), framesInChunk(0), hasChunk(false), silenced(0)
 {
 }
 
@@ -115,6 +115,9 @@ bool SPCMIReader::read(BufferAudio* b)
 
     fclose(file);
     file = nullptr;
+    if (silenced > 0)
+        error("%lld samples of %s are not finite numbers: they play as silence",
+              static_cast<long long>(silenced), path);
     b->measurePeak();
     b->loaded = true;
     return true;
@@ -156,7 +159,8 @@ bool SPCMIReader::readMonoChunk(int32_t start, int32_t n, float* destination)
         return false;
     if (!holdChunk(start, n))
         return false;
-    spcmi::convertMono(chunkBuffer + size_t(start - chunkStart) * size_t(bps), bps, n, destination);
+    silenced += spcmi::convertMono(chunkBuffer + size_t(start - chunkStart) * size_t(bps), bps, n,
+                                   destination);
     return true;
 }
 
@@ -167,7 +171,7 @@ bool SPCMIReader::readStereoChunk(int32_t start, int32_t n, float* first, float*
         return false;
     if (!holdChunk(start, n))
         return false;
-    spcmi::convertStereo(chunkBuffer + size_t(start - chunkStart) * 2 * size_t(bps), bps, n, first,
-                         second);
+    silenced += spcmi::convertStereo(chunkBuffer + size_t(start - chunkStart) * 2 * size_t(bps),
+                                     bps, n, first, second);
     return true;
 }

@@ -26,11 +26,16 @@ float sample24(const unsigned char* p)
     return static_cast<float>(v) / 8388607.0f;
 }
 
-float sample32(const unsigned char* p)
+// A float as it is, or 0 when it is NaN or infinite; counted in silenced.
+float sample32(const unsigned char* p, int32_t& silenced)
 {
+    uint32_t bits;
+    std::memcpy(&bits, p, 4);
+    const bool finite = (bits & 0x7f800000u) != 0x7f800000u;
+    silenced += finite ? 0 : 1;
     float v;
-    std::memcpy(&v, p, 4);
-    return v;
+    std::memcpy(&v, &bits, 4);
+    return finite ? v : 0.0f;
 }
 
 } // namespace
@@ -38,8 +43,9 @@ float sample32(const unsigned char* p)
 namespace spcmi
 {
 
-void convertMono(const unsigned char* p, int32_t bps, int32_t n, float* out)
+int32_t convertMono(const unsigned char* p, int32_t bps, int32_t n, float* out)
 {
+    int32_t silenced = 0;
     switch (bps)
     {
     case 2:
@@ -51,15 +57,16 @@ void convertMono(const unsigned char* p, int32_t bps, int32_t n, float* out)
             out[i] = sample24(p);
         break;
     default:
-        // Floats already: the bytes as they are.
-        if (n > 0)
-            std::memcpy(out, p, size_t(n) * 4);
+        for (int32_t i = 0; i < n; ++i, p += 4)
+            out[i] = sample32(p, silenced);
         break;
     }
+    return silenced;
 }
 
-void convertStereo(const unsigned char* p, int32_t bps, int32_t n, float* first, float* second)
+int32_t convertStereo(const unsigned char* p, int32_t bps, int32_t n, float* first, float* second)
 {
+    int32_t silenced = 0;
     switch (bps)
     {
     case 2:
@@ -79,11 +86,12 @@ void convertStereo(const unsigned char* p, int32_t bps, int32_t n, float* first,
     default:
         for (int32_t i = 0; i < n; ++i, p += 8)
         {
-            first[i] = sample32(p);
-            second[i] = sample32(p + 4);
+            first[i] = sample32(p, silenced);
+            second[i] = sample32(p + 4, silenced);
         }
         break;
     }
+    return silenced;
 }
 
 } // namespace spcmi

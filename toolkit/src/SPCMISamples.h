@@ -8,8 +8,10 @@
 namespace spcmi
 {
 
-void convertMono(const unsigned char* p, int32_t bps, int32_t n, float* out);
+// Each returns how many float samples were NaN or infinite: they become 0, so that no
+// player ever reads them.
+int32_t convertMono(const unsigned char* p, int32_t bps, int32_t n, float* out);
 // Frames of two interleaved samples, the first to first and the second to second.
-void convertStereo(const unsigned char* p, int32_t bps, int32_t n, float* first, float* second);
+int32_t convertStereo(const unsigned char* p, int32_t bps, int32_t n, float* first, float* second);
 
 } // namespace spcmi
