@@ -303,10 +303,13 @@ TEST_F(Files, FilesChangedOrNotSoundsAreReadAsTheyAreNow)
         v[3] = -HUGE_VALF;
         ASSERT_TRUE(writeSpcmi(path, v));
     };
+    std::string deep;
+    for (int k = 0; k < 5; ++k)
+        deep += std::string(200, 'd') + "/";
     const float none = -1.0f; // no sound
     struct Row
     {
-        const char* file;
+        std::string file;
         std::function<void(const std::string&)> make, change;
         float before, after; // the first sample strings 0 and 1, and string 2, play
         std::string line;    // part of the first console line, "" for none
@@ -319,6 +322,7 @@ TEST_F(Files, FilesChangedOrNotSoundsAreReadAsTheyAreNow)
         {"pipe.spcmi", pipe, nullptr, none, none, "\nError:a named pipe, not a regular file"},
         {"folder.aif", folder, nullptr, none, none, "\nError:a folder, not a regular file"},
         {"device.wav", device, nullptr, none, none, "\nError:a device, not a regular file"},
+        {deep + "long.wav", good, nullptr, 0.5f, 0.5f, ""}, // over 1,000 characters
         {"nan.spcmi", notFinite, nullptr, 0.5f, 0.5f,
          "3 samples of " + dir.file("nan.spcmi") + " are not finite numbers: they play as silence"},
     };

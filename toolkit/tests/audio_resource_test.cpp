@@ -128,9 +128,8 @@ TEST_F(AudioResources, TheExtensionPicksTheReader)
 
 TEST_F(AudioResources, IdsWithoutAKnownExtensionFail)
 {
-    const std::string longId = std::string(996, 'a') + ".aif";
     for (const std::string& id :
-         {std::string("string1.mp3"), std::string(".spcmi"), std::string("aif"), longId})
+         {std::string("string1.mp3"), std::string(".spcmi"), std::string("aif")})
     {
         AudioResource resource(id.c_str());
         EXPECT_FALSE(resource.loaded);
@@ -138,9 +137,16 @@ TEST_F(AudioResources, IdsWithoutAKnownExtensionFail)
         EXPECT_EQ(errors(), (std::vector<std::string>{"Sound file " + id +
                                                       " is neither AIFF nor WAVE nor SPCMI"}));
     }
-    // Just within the limits the reader is tried, and its own message comes.
+    // A name longer than the system opens says so.
+    const std::string tooLong = std::string(4092, 'a') + ".aif";
+    AudioResource refused(tooLong.c_str());
+    EXPECT_FALSE(refused.loaded);
+    EXPECT_EQ(errors(), (std::vector<std::string>{"Sound file " + tooLong +
+                                                  ": the name is too long (4096 characters; "
+                                                  "at most 4095)"}));
+    // Within the limits the reader is tried, and its own message comes.
     for (const std::string& id :
-         {std::string(995, 'a') + ".aif", std::string(".aif"), std::string("x.spcmi")})
+         {std::string(4091, 'a') + ".aif", std::string(".aif"), std::string("x.spcmi")})
     {
         AudioResource resource(id.c_str());
         EXPECT_FALSE(resource.loaded);
