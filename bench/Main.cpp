@@ -28,7 +28,7 @@ int main(int argc, char** argv)
         bench::playerBench(summary);
     std::fflush(stdout);
     if (runs("load"))
-        bench::loadBench(summary);
+        bench::loadBench(summary, base);
     std::fflush(stdout);
     if (runs("realtime"))
         bench::realtimeBench(summary, base);

@@ -23,7 +23,8 @@ const int32_t kChunkFrames = 16384;
 SPCMIReader::SPCMIReader(const char* path_)
     : file(nullptr), path(path_ ? strdup(path_) : nullptr), name(new char[31]()), ver(0), ch(0),
       bps(0), sr(0.0f), frames(0), dataStart(0), filePosFrame(0), chunkBuffer(nullptr),
-      chunkStart(0), chunkFrames(kChunkFrames), framesInChunk(0), hasChunk(false), silenced(0)
+      chunkStart(0), chunkFrames(kChunkFrames), framesInChunk(0), hasChunk(false), silenced(0),
+      peakBits(0)
 {
 }
 
@@ -85,6 +86,7 @@ bool SPCMIReader::read(BufferAudio* b)
     }
 
     chunkFrames = kChunkFrames;
+    peakBits = 0;
     filePosFrame = 0;
     chunkStart = 0;
     framesInChunk = 0;
@@ -118,7 +120,7 @@ bool SPCMIReader::read(BufferAudio* b)
     if (silenced > 0)
         error("%lld samples of %s are not finite numbers: they play as silence",
               static_cast<long long>(silenced), path);
-    b->measurePeak();
+    b->peak = BufferAudio::peakOf(peakBits);
     b->loaded = true;
     return true;
 }
@@ -160,7 +162,7 @@ bool SPCMIReader::readMonoChunk(int32_t start, int32_t n, float* destination)
     if (!holdChunk(start, n))
         return false;
     silenced += spcmi::convertMono(chunkBuffer + size_t(start - chunkStart) * size_t(bps), bps, n,
-                                   destination);
+                                   destination, peakBits);
     return true;
 }
 
@@ -172,6 +174,6 @@ bool SPCMIReader::readStereoChunk(int32_t start, int32_t n, float* first, float*
     if (!holdChunk(start, n))
         return false;
     silenced += spcmi::convertStereo(chunkBuffer + size_t(start - chunkStart) * 2 * size_t(bps),
-                                     bps, n, first, second);
+                                     bps, n, first, second, peakBits);
     return true;
 }

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "toolkit/BufferAudio.h"
+
 namespace
 {
 
@@ -26,16 +28,21 @@ float sample24(const unsigned char* p)
     return static_cast<float>(v) / 8388607.0f;
 }
 
-// A float as it is, or 0 when it is NaN or infinite; counted in silenced.
-float sample32(const unsigned char* p, int32_t& silenced)
+// A float's bits as they are, or 0 when it is NaN or infinite: integer steps only,
+// which the compiler vectorises with the counting and the largest magnitude
+// (BufferAudio::largestMagnitude) around them.
+inline uint32_t finiteBits(const unsigned char* p, int32_t& notFinite)
 {
     uint32_t bits;
     std::memcpy(&bits, p, 4);
-    const bool finite = (bits & 0x7f800000u) != 0x7f800000u;
-    silenced += finite ? 0 : 1;
-    float v;
-    std::memcpy(&v, &bits, 4);
-    return finite ? v : 0.0f;
+    notFinite = (bits & 0x7f800000u) == 0x7f800000u;
+    return notFinite ? 0u : bits;
+}
+
+inline int32_t larger(int32_t most, uint32_t bits)
+{
+    const int32_t magnitude = static_cast<int32_t>(bits & 0x7fffffffu);
+    return magnitude > most ? magnitude : most;
 }
 
 } // namespace
@@ -43,7 +50,8 @@ float sample32(const unsigned char* p, int32_t& silenced)
 namespace spcmi
 {
 
-int32_t convertMono(const unsigned char* p, int32_t bps, int32_t n, float* out)
+int32_t convertMono(const unsigned char* p, int32_t bps, int32_t n, float* __restrict out,
+                    int32_t& most)
 {
     int32_t silenced = 0;
     switch (bps)
@@ -57,14 +65,26 @@ int32_t convertMono(const unsigned char* p, int32_t bps, int32_t n, float* out)
             out[i] = sample24(p);
         break;
     default:
-        for (int32_t i = 0; i < n; ++i, p += 4)
-            out[i] = sample32(p, silenced);
-        break;
+    {
+        int32_t m = most;
+        for (int32_t i = 0; i < n; ++i)
+        {
+            int32_t bad;
+            const uint32_t bits = finiteBits(p + 4 * i, bad);
+            silenced += bad;
+            m = larger(m, bits);
+            std::memcpy(out + i, &bits, 4);
+        }
+        most = m;
+        return silenced;
     }
+    }
+    most = BufferAudio::largestMagnitude(out, static_cast<size_t>(n > 0 ? n : 0), most);
     return silenced;
 }
 
-int32_t convertStereo(const unsigned char* p, int32_t bps, int32_t n, float* first, float* second)
+int32_t convertStereo(const unsigned char* p, int32_t bps, int32_t n, float* __restrict first,
+                      float* __restrict second, int32_t& most)
 {
     int32_t silenced = 0;
     switch (bps)
@@ -84,13 +104,25 @@ int32_t convertStereo(const unsigned char* p, int32_t bps, int32_t n, float* fir
         }
         break;
     default:
-        for (int32_t i = 0; i < n; ++i, p += 8)
+    {
+        int32_t m = most;
+        for (int32_t i = 0; i < n; ++i)
         {
-            first[i] = sample32(p, silenced);
-            second[i] = sample32(p + 4, silenced);
+            int32_t badA, badB;
+            const uint32_t a = finiteBits(p + 8 * i, badA);
+            const uint32_t b = finiteBits(p + 8 * i + 4, badB);
+            silenced += badA + badB;
+            m = larger(larger(m, a), b);
+            std::memcpy(first + i, &a, 4);
+            std::memcpy(second + i, &b, 4);
         }
-        break;
+        most = m;
+        return silenced;
     }
+    }
+    const size_t frames = static_cast<size_t>(n > 0 ? n : 0);
+    most = BufferAudio::largestMagnitude(first, frames, most);
+    most = BufferAudio::largestMagnitude(second, frames, most);
     return silenced;
 }
 

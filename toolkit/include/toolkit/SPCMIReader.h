@@ -43,4 +43,5 @@ private:
     int32_t framesInChunk;
     bool hasChunk;
     int64_t silenced; // float samples not finite, loaded as 0
+    int32_t peakBits; // of the samples converted so far (BufferAudio::largestMagnitude)
 };
