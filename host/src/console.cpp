@@ -53,11 +53,17 @@ std::string format_text(const char* format, va_list args)
 }
 
 thread_local bool hushed = false;
+thread_local ConsoleCapture* capture = nullptr;
 
 void write_line(host::ConsoleLine::Kind kind, t_object* x, const char* format, va_list args)
 {
     if (hushed)
         return;
+    if (capture != nullptr)
+    {
+        capture->keep(kind == host::ConsoleLine::Error, format_text(format, args));
+        return;
+    }
     host::ConsoleLine line{kind, x, format_text(format, args)};
     Console& c = console();
     std::lock_guard<std::mutex> lock(c.mutex);
@@ -67,6 +73,28 @@ void write_line(host::ConsoleLine::Kind kind, t_object* x, const char* format, v
 }
 
 } // namespace
+
+ConsoleCapture::ConsoleCapture() : outer_(capture)
+{
+    capture = this;
+}
+
+ConsoleCapture::~ConsoleCapture()
+{
+    capture = outer_;
+}
+
+std::vector<ConsoleCapture::Line> ConsoleCapture::take()
+{
+    std::vector<Line> lines;
+    lines.swap(lines_);
+    return lines;
+}
+
+void ConsoleCapture::keep(bool error, std::string text)
+{
+    lines_.push_back(Line{error, std::move(text)});
+}
 
 host_internal::ConsoleHush::ConsoleHush() : saved(hushed)
 {

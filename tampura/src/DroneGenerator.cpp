@@ -3,6 +3,7 @@
 #include "platform/vector_ops.h"
 #include "toolkit/ParameterRules.h"
 #include "toolkit/QualityRules.h"
+#include "toolkit/SharedSounds.h"
 
 DroneGenerator::DroneGenerator(const Traits& traits, bool faderEnabled, long version)
     : VstProgramManager(static_cast<VstParameterHandler*>(this)), mixBuffers{nullptr, nullptr},
@@ -50,6 +51,29 @@ bool DroneGenerator::selectFile(long k, const char* fileName)
     if (!validString(k))
         return false;
     return selectSoundFile(soundFiles, voice(k), fileName, folders, retiredSounds);
+}
+
+std::unique_ptr<Load> DroneGenerator::soundFileLoad(long k, const char* fileName,
+                                                    SoundFileLoad::Take take)
+{
+    if (!validString(k))
+        return nullptr;
+    const TampuraSoundFile* held = loadedSoundFile(soundFiles, fileName);
+    return std::make_unique<SoundFileLoad>(fileName != nullptr ? fileName : "", folders,
+                                           held != nullptr ? held->buffer : nullptr,
+                                           samplesPreparation(), std::move(take));
+}
+
+bool DroneGenerator::takeLoadedFile(long k, const char* fileName, BufferAudio* samples,
+                                    int8_t prepared)
+{
+    retiredSounds.collect();
+    if (!validString(k))
+    {
+        SharedSounds::giveBack(samples);
+        return false;
+    }
+    return takeSoundFile(soundFiles, voice(k), fileName, samples, retiredSounds, prepared);
 }
 
 void DroneGenerator::activateString(long k)

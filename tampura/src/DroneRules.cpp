@@ -42,13 +42,18 @@ bool listed(SoundFileList& files, const TampuraSoundFile* file)
 bool selectSoundFile(SoundFileList& files, TampuraString& s, const char* fileName,
                      const PatchFolders& folders, RetiredSounds& retired)
 {
-    const TampuraSoundFile* held = findLoaded(files, fileName);
+    const TampuraSoundFile* held = loadedSoundFile(files, fileName);
     BufferAudio* samples = TampuraSoundFile::take(fileName, folders, held ? held->buffer : nullptr);
     return takeSoundFile(files, s, fileName, samples, retired);
 }
 
+const TampuraSoundFile* loadedSoundFile(SoundFileList& files, const char* fileName)
+{
+    return findLoaded(files, fileName);
+}
+
 bool takeSoundFile(SoundFileList& files, TampuraString& s, const char* fileName,
-                   BufferAudio* samples, RetiredSounds& retired)
+                   BufferAudio* samples, RetiredSounds& retired, int8_t sustain)
 {
     // A file of these samples is shared; samples read afresh, or none, make a file of
     // their own: a load that failed is tried again at the next selection, and a file
@@ -60,6 +65,7 @@ bool takeSoundFile(SoundFileList& files, TampuraString& s, const char* fileName,
     else
     {
         file = new TampuraSoundFile(fileName, samples);
+        file->sustain = sustain;
         files.prepend(file);
     }
     // Raised before the old count is lowered: selecting the current file again

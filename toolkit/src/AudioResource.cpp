@@ -51,6 +51,16 @@ std::recursive_mutex& moduleLoadLock()
     return *lock;
 }
 
+BufferAudio* readSound(const char* id, const PatchFolders& folders)
+{
+    if (id == nullptr)
+        return nullptr;
+    const std::string path =
+        std::strncmp(id, "::", 2) == 0 ? std::string(id) : find_patch_file(id, folders);
+    AudioResource resource(path.c_str());
+    return resource.loaded ? resource.buffer : nullptr;
+}
+
 AudioResource::AudioResource(const char* id_)
     : id(id_ ? strdup(id_) : nullptr), buffer(nullptr), loaded(false), format(None)
 {

@@ -5,6 +5,9 @@
 // meets the C library's error(3).
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "host/api.h"
 
 struct t_object;
@@ -15,3 +18,29 @@ HOST_API void object_post(t_object* x, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
 HOST_API void object_error(t_object* x, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
+
+// While a capture lives, the lines the calling thread writes are kept by it instead of
+// reaching the console: work done on a thread of a plug-in's own (a sound read by its
+// loader) has its lines posted later, on the message side, for the object they concern.
+class HOST_API ConsoleCapture
+{
+public:
+    struct Line
+    {
+        bool error;
+        std::string text;
+    };
+
+    ConsoleCapture();
+    ~ConsoleCapture();
+    ConsoleCapture(const ConsoleCapture&) = delete;
+    ConsoleCapture& operator=(const ConsoleCapture&) = delete;
+
+    // The lines kept so far, which the capture then forgets.
+    std::vector<Line> take();
+    void keep(bool error, std::string text);
+
+private:
+    ConsoleCapture* outer_;
+    std::vector<Line> lines_;
+};

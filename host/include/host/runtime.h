@@ -155,6 +155,9 @@ HOST_API void set_patch_folder(const std::string& folder);
 // own, such as Pd's canvases.
 HOST_API void set_creation_folders(const std::vector<std::string>& folders);
 
+// ---- live or offline (host_plays_live) ----
+HOST_API void set_plays_live(bool live);
+
 // ---- scheduler and clock ----
 // Runs every due call in order; returns how many ran.
 HOST_API int run_scheduler();

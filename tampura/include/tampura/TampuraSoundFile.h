@@ -42,4 +42,7 @@ public:
         buffer; // a hold on shared samples; null before loading, after a failed load, after release
     bool loadTried;   // since the file was made or last released
     int32_t refCount; // string selections that hold the file
+    // For a shruti box: its samples made into a sustain loop (1), refused (0), or not
+    // yet tried (-1).
+    int8_t sustain = -1;
 };

@@ -1,0 +1,150 @@
+// Opens of the files whose path holds a mark wait while the mark is held, by standing
+// in for the C library's opens: a file that is slow to read, to show that whoever asked
+// for it did not wait. Include it in one source of a program only; a plug-in loaded at
+// run time reaches these through the program's own symbols, so such a program exports
+// them (ENABLE_EXPORTS).
+#pragma once
+
+#include <dlfcn.h>
+#include <fcntl.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdarg>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+namespace testsupport
+{
+
+class HeldOpens
+{
+public:
+    // Opens of paths holding mark wait from now on.
+    static void hold(const std::string& mark)
+    {
+        std::lock_guard<std::mutex> lock(mutex());
+        mark_() = mark;
+    }
+    // The opens waiting go on, and later ones do not wait.
+    static void release()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex());
+            mark_().clear();
+        }
+        changed().notify_all();
+    }
+    // Counts the opens of paths holding mark from now on, without holding them.
+    static void watch(const std::string& mark)
+    {
+        std::lock_guard<std::mutex> lock(mutex());
+        watched_() = mark;
+        seen_() = 0;
+    }
+    static int seen()
+    {
+        std::lock_guard<std::mutex> lock(mutex());
+        return seen_();
+    }
+    // True once an open waits, within ms milliseconds.
+    static bool waitForAnOpen(int ms)
+    {
+        std::unique_lock<std::mutex> lock(mutex());
+        return changed().wait_for(lock, std::chrono::milliseconds(ms),
+                                  [] { return waiting_() > 0; });
+    }
+
+    // The stand-ins' part: waits while path holds the mark.
+    static void pass(const char* path)
+    {
+        std::unique_lock<std::mutex> lock(mutex());
+        if (path != nullptr && !watched_().empty() && std::strstr(path, watched_().c_str()))
+            ++seen_();
+        if (path == nullptr || mark_().empty() || std::strstr(path, mark_().c_str()) == nullptr)
+            return;
+        ++waiting_();
+        changed().notify_all();
+        changed().wait(lock, [] { return mark_().empty(); });
+        --waiting_();
+    }
+
+private:
+    static std::mutex& mutex()
+    {
+        static std::mutex m;
+        return m;
+    }
+    static std::condition_variable& changed()
+    {
+        static std::condition_variable c;
+        return c;
+    }
+    static std::string& mark_()
+    {
+        static std::string m;
+        return m;
+    }
+    static int& waiting_()
+    {
+        static int n = 0;
+        return n;
+    }
+    static std::string& watched_()
+    {
+        static std::string m;
+        return m;
+    }
+    static int& seen_()
+    {
+        static int n = 0;
+        return n;
+    }
+};
+
+namespace detail
+{
+
+template <class F> F nextHeldOpen(const char* name)
+{
+    return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+
+// open's third argument is there only when the flags may create a file.
+inline int heldOpenMode(int flags, va_list args)
+{
+    return (flags & (O_CREAT | O_TMPFILE)) != 0 ? va_arg(args, int) : 0;
+}
+
+} // namespace detail
+} // namespace testsupport
+
+extern "C"
+{
+
+    __attribute__((visibility("default"))) int open(const char* path, int flags, ...)
+    {
+        va_list args;
+        va_start(args, flags);
+        const int mode = testsupport::detail::heldOpenMode(flags, args);
+        va_end(args);
+        testsupport::HeldOpens::pass(path);
+        static const auto real =
+            testsupport::detail::nextHeldOpen<int (*)(const char*, int, ...)>("open");
+        return real(path, flags, mode);
+    }
+
+    __attribute__((visibility("default"))) int open64(const char* path, int flags, ...)
+    {
+        va_list args;
+        va_start(args, flags);
+        const int mode = testsupport::detail::heldOpenMode(flags, args);
+        va_end(args);
+        testsupport::HeldOpens::pass(path);
+        static const auto real =
+            testsupport::detail::nextHeldOpen<int (*)(const char*, int, ...)>("open64");
+        return real(path, flags, mode);
+    }
+
+} // extern "C"
