@@ -41,8 +41,8 @@ protected:
                                           {"slow_b.wav", 0.25f},
                                           {"c.wav", 0.75f},
                                           {"slow_d.wav", 1.0f}})
-            ASSERT_TRUE(testsupport::writeWave(dir.file(name), 4410, 1,
-                                               testsupport::steady(value)));
+            ASSERT_TRUE(
+                testsupport::writeWave(dir.file(name), 4410, 1, testsupport::steady(value)));
     }
     void TearDown() override
     {
@@ -171,8 +171,8 @@ TEST(LoaderThreads, SwapsWhileTheBoxPlaysLiveNeverSilenceIt)
     for (int k = 0; k < 3; ++k)
     {
         sounds.push_back(dir.file("s" + std::to_string(k) + ".wav"));
-        ASSERT_TRUE(testsupport::writeWave(sounds.back(), 20000, 1,
-                                           testsupport::steady(0.2f + 0.2f * k)));
+        ASSERT_TRUE(
+            testsupport::writeWave(sounds.back(), 20000, 1, testsupport::steady(0.2f + 0.2f * k)));
     }
     Live live;
     t_object* x = host::new_object("vds~");
@@ -192,8 +192,7 @@ TEST(LoaderThreads, SwapsWhileTheBoxPlaysLiveNeverSilenceIt)
     {
         for (int i = 0; i < 300; ++i)
         {
-            host::send(x, "sffs",
-                       {host::long_atom(i % 2), host::sym_atom(sounds[i % 3].c_str())});
+            host::send(x, "sffs", {host::long_atom(i % 2), host::sym_atom(sounds[i % 3].c_str())});
             host::send(x, "oofs", {host::long_atom(1), host::long_atom(1)});
             std::this_thread::sleep_for(std::chrono::microseconds(300));
         }

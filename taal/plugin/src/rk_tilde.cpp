@@ -146,12 +146,26 @@ bool levelOk(const char* message, double level)
     return levelWithinBound("rk~", message, level);
 }
 
+// ---- the loader: a selection's tap sounds read off the message side ----
+
+void rk_loaded(t_rk* x, t_symbol*, long, t_atom*)
+{
+    if (x->engine)
+        x->engine->finishLoads();
+}
+
+bool rk_wake(t_object* x)
+{
+    return schedule_delay(reinterpret_cast<t_rk*>(x), rk_loaded, 0, nullptr, 0, nullptr);
+}
+
 // ---- new, free ----
 
 t_rk* rk_new()
 {
     auto* x = static_cast<t_rk*>(newobject(rk_class));
     x->engine = new RKI();
+    x->engine->loads.setOwner(&x->header.z_ob, rk_wake);
     x->outlets = new void*[4];
     // Each new outlet lies left of the ones before it.
     x->outlets[3] = listout(x);
