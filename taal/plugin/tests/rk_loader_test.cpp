@@ -45,19 +45,20 @@ void useDefinitions()
     const std::string a = folder.file("a.wav"), n = folder.file("slow_n.wav");
     testsupport::writeWave(a, 4000, 1, testsupport::steady(0.25f));
     testsupport::writeWave(n, 4000, 1, testsupport::steady(0.5f));
-    definitions() = "d {\n"
-                    "  tempos { tempo { id = \"m\" name = \"Medium\" min = 30 } }\n"
-                    "  taps { tap { n = \"a\" sf = \"" +
-                    a + "\" i = \"one\" }\n tap { n = \"n\" sf = \"" + n +
-                    "\" i = \"one\" } }\n"
-                    "  bols { bol { s = 1 n = \"ka\" t = \"a\" } bol { s = 1 n = \"kn\" t = \"n\" } }\n"
-                    "  taals {\n"
-                    "    taal { name = \"Old\" beats = 2 style = \"T\" category = \"X\" description = \"\"\n"
-                    "      phrase { name = \"P\" laya_id = \"m\" main_of_taal = 1 content = \"ka; ka\" } }\n"
-                    "    taal { name = \"New\" beats = 2 style = \"T\" category = \"X\" description = \"\"\n"
-                    "      phrase { name = \"P\" laya_id = \"m\" main_of_taal = 1 content = \"kn; kn\" } }\n"
-                    "  }\n"
-                    "}\n";
+    definitions() =
+        "d {\n"
+        "  tempos { tempo { id = \"m\" name = \"Medium\" min = 30 } }\n"
+        "  taps { tap { n = \"a\" sf = \"" +
+        a + "\" i = \"one\" }\n tap { n = \"n\" sf = \"" + n +
+        "\" i = \"one\" } }\n"
+        "  bols { bol { s = 1 n = \"ka\" t = \"a\" } bol { s = 1 n = \"kn\" t = \"n\" } }\n"
+        "  taals {\n"
+        "    taal { name = \"Old\" beats = 2 style = \"T\" category = \"X\" description = \"\"\n"
+        "      phrase { name = \"P\" laya_id = \"m\" main_of_taal = 1 content = \"ka; ka\" } }\n"
+        "    taal { name = \"New\" beats = 2 style = \"T\" category = \"X\" description = \"\"\n"
+        "      phrase { name = \"P\" laya_id = \"m\" main_of_taal = 1 content = \"kn; kn\" } }\n"
+        "  }\n"
+        "}\n";
     RKI::setTaalBookLoader(loadDefinitions);
 }
 
