@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -163,6 +164,16 @@ void seed_from_environment()
     platform::set_random_seed(static_cast<unsigned>(seed));
 }
 
+// Pd's batch mode runs as fast as it can, not in real time: its command line says so.
+bool batch_mode()
+{
+    std::ifstream in("/proc/self/cmdline", std::ios::binary);
+    for (std::string word; std::getline(in, word, '\0');)
+        if (word == "-batch")
+            return true;
+    return false;
+}
+
 } // namespace
 
 std::vector<std::string> start(const std::string& bundles_folder, Sender send, Printer print)
@@ -172,6 +183,9 @@ std::vector<std::string> start(const std::string& bundles_folder, Sender send, P
     pd_thread = std::this_thread::get_id();
     host::set_console_echo(echo);
     host::set_outlet_log(false);
+    // Live, what takes longer than a vector is done off Pd's thread; in batch mode it
+    // is waited for, so that a render equals hostrun's.
+    host::set_plays_live(!batch_mode());
     seed_from_environment();
     proxy_class = class_new("vindrasol outlet", proxy_new, nullptr,
                             static_cast<long>(sizeof(t_proxy)), nullptr, A_NOTHING);

@@ -394,5 +394,8 @@ int rk_setup()
     addmess(rk_state, "state", A_LONG, A_NOTHING);
     post("rk~ (built Apr 18 2009 21:33:27)");
     z_add_signalmethod();
+    // The definitions are read as the module is set up, so that a box made while a
+    // live patch plays waits for nothing.
+    RKI::getTaalBook();
     return 0;
 }
