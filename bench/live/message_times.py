@@ -58,16 +58,18 @@ def escape(message):
     return message.replace(",", " \\,").replace(";", " \\;").replace("$", "\\$")
 
 
-def make_patch(steps, sub_lines):
+def make_patch(steps, sub_lines, objects=True):
     """steps: (receiver, message, event) in order; event names the report whose
-    arrival ends the step's second timing ("sounded", "switched") or is None."""
+    arrival ends the step's second timing ("sounded", "switched") or is None. objects:
+    with the vd~, vds~ and rk~ the steps send to."""
     p = Patch()
     # The objects, each fed by a receive of its name.
     sub = p.box("obj 700 10 pd sub")  # dynamic boxes go here (its lines follow below)
     p.lines[-1:] = ["#N canvas 0 0 300 200 sub 0;"] + sub_lines + ["#X restore 700 10 pd sub;"]
     dac = p.box("obj 10 400 dac~ 1 2")
     mute = p.box("obj 100 400 *~ 0")
-    for name, cls, outs in (("vdA", "vd~", 4), ("vdsB", "vds~", 3), ("rkC", "rk~", 2)):
+    standing = (("vdA", "vd~", 4), ("vdsB", "vds~", 3), ("rkC", "rk~", 2))
+    for name, cls, outs in standing if objects else ():
         r = p.box("obj 10 300 r %s" % name)
         o = p.box("obj 10 330 %s" % cls)
         p.connect(r, 0, o, 0)
@@ -238,7 +240,7 @@ def main():
         # The first [rk~] of a process: a Pd each.
         first_rk = []
         for i in range(n):
-            p = make_patch([("pd-sub", "obj 10 10 rk~", None)], [])
+            p = make_patch([("pd-sub", "obj 10 10 rk~", None)], [], objects=False)
             out, _ = run_pd(args, p, folder)
             for _, l in out:
                 m = re.match(r"step-0: ([0-9.]+)", l)

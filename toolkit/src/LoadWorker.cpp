@@ -25,13 +25,6 @@ void LoadWorker::attach()
 {
     std::lock_guard<std::mutex> lock(mutex_);
     ++users_;
-    if (running_)
-        return;
-    // The thread before has seen its end: joining it waits for nothing.
-    if (thread_.joinable())
-        thread_.join();
-    running_ = true;
-    thread_ = std::thread([this] { run(); });
 }
 
 void LoadWorker::detach()
@@ -49,6 +42,16 @@ void LoadWorker::submit(std::function<void()> job)
     {
         std::lock_guard<std::mutex> lock(mutex_);
         jobs_.push_back(std::move(job));
+        // Started by the first job rather than the first object: making a box never
+        // waits for a thread to start (the first of a process takes a tenth of a ms).
+        if (!running_)
+        {
+            // The thread before has seen its end: joining it waits for nothing.
+            if (thread_.joinable())
+                thread_.join();
+            running_ = true;
+            thread_ = std::thread([this] { run(); });
+        }
     }
     wake_.notify_all();
 }

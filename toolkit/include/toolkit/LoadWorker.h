@@ -1,9 +1,9 @@
 // The module's loader: one thread that does what a message asks for and a vector
 // could not wait for (reading a sound file, deciphering a stored patch), so that the
 // host's threads (in Pd the audio's too) never wait for it. Jobs run one at a time, in
-// the order they came. The thread starts with the first object that uses it and ends
-// after the last has gone, once the jobs left have run; the module's unloading waits
-// for the job under way and drops the others.
+// the order they came. The thread starts with the first job of the objects that use
+// it and ends after the last object has gone, once the jobs left have run; the
+// module's unloading waits for the job under way and drops the others.
 #pragma once
 
 #include <condition_variable>
