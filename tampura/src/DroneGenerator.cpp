@@ -73,6 +73,10 @@ bool DroneGenerator::takeLoadedFile(long k, const char* fileName, BufferAudio* s
         SharedSounds::giveBack(samples);
         return false;
     }
+    // A load that failed changes nothing: its lines have said why, and the string plays
+    // on what it had. An empty name is no load: the string has no sound.
+    if (samples == nullptr && fileName != nullptr && fileName[0] != '\0')
+        return false;
     return takeSoundFile(soundFiles, voice(k), fileName, samples, retiredSounds, prepared);
 }
 

@@ -7,11 +7,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "tampura/DroneParameters.h"
 #include "tampura/DroneRules.h"
-#include <memory>
-
 #include "tampura/RetiredSounds.h"
 #include "tampura/SoundFileLoad.h"
 #include "tampura/TampuraString.h"
@@ -66,7 +65,8 @@ public:
     // the generator's folders), whose samples take hands back to takeLoadedFile on the
     // message side; null for a string number outside 0 to 4.
     std::unique_ptr<Load> soundFileLoad(long k, const char* fileName, SoundFileLoad::Take take);
-    // String k takes what its load read; selectFile's result.
+    // String k takes what its load read; selectFile's result. A load that failed
+    // leaves the string with the sound it had.
     bool takeLoadedFile(long k, const char* fileName, BufferAudio* samples, int8_t prepared);
     void activateString(long string) override;
     bool selectFileForAll(const char* fileName) override;
