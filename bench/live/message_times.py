@@ -2,10 +2,12 @@
 """How long the plug-ins' messages keep Pd's thread, in real Pd playing live (-noaudio,
 in real time, signal processing on): each message of a list timed with [realtime]
 around it, 20 times each, cold (a file never read, out of the page cache) and warm or
-repeated; and, for each, the longest run of the host's scheduler in the time up to the next
-message (tick_probe.c): the work the message left for Pd's later ticks, such as taking
-up what the loader read. Then how long a new sound and a new phrase take to
-sound after their message. A benchmark, not a test.
+repeated; and, for each, the longest run of the host's scheduler in the time up to the
+next message (tick_probe.c): the work the message left for Pd's later ticks, such as
+taking up what the loader read. Both also by the thread's processor time, which a
+machine busy with other work does not stretch as it does the time that passes. Then
+how long a new sound and a new phrase take to sound after their message. A
+benchmark, not a test.
 
   python3 bench/live/message_times.py [--build BUILD] [--runs 20]
 """
@@ -143,11 +145,14 @@ def run_pd(args, patch_text, folder):
     for raw in pd.stdout:
         lines.append((time.monotonic(), raw.decode(errors="replace").rstrip("\n")))
     pd.wait()
-    turns = []
+    records = []  # (kind, ended, ms, processor ms)
     if os.path.exists(ticks):
         with open(ticks) as f:
-            turns = [tuple(map(float, l.split())) for l in f if l.strip()]
-    return lines, turns
+            for l in f:
+                w = l.split()
+                if len(w) == 4:
+                    records.append((w[0], float(w[1]), float(w[2]), float(w[3])))
+    return lines, records
 
 
 def figures(values):
@@ -261,27 +266,38 @@ def main():
                 events.setdefault(current, []).append(float(m.group(2)))
         errors = [l for _, l in lines if l.startswith("error")]
         order = sorted(at)
-        later = {}
+        later, later_cpu, sent_cpu = {}, {}, {}
         for k, s in enumerate(order):
             begin = at[s][0]
             end = at[order[k + 1]][0] if k + 1 < len(order) else float("inf")
-            later[s] = max([ms for t, ms in turns if begin <= t < end] or [0.0])
+            ticks = [r for r in turns if r[0] == "t" and begin <= r[1] < end]
+            later[s] = max([r[2] for r in ticks] or [0.0])
+            later_cpu[s] = max([r[3] for r in ticks] or [0.0])
+            # The message is handed to the host within the time [realtime] printed.
+            start = begin - at[s][1] / 1e3 - 0.002
+            sent = [r for r in turns if r[0] == "m" and start <= r[1] < begin]
+            if sent:
+                sent_cpu[s] = sent[-1][3]
 
         print("messages timed in Pd, live (-noaudio, signal processing on), %d of each:" % n)
-        print("%-36s %-9s %15s %15s" % ("", "", "message ms", "later ticks ms"))
-        print("%-36s %-9s %15s %15s" % ("", "", "median  worst", "median  worst"))
+        print("%-36s %-9s %15s %15s %15s %15s" % ("", "", "message ms", "(processor)",
+                                                    "later ticks ms", "(processor)"))
+        print("%-36s %-9s %15s %15s %15s %15s" % ("", "", "median  worst", "median  worst",
+                                                    "median  worst", "median  worst"))
         rows = []
         for i, s in enumerate(steps):
             if s[0] and (s[0], s[1]) not in rows:
                 rows.append((s[0], s[1]))
         for row, kind in rows:
             idx = [i for i, s in enumerate(steps) if s[0] == row and s[1] == kind and i in at]
-            print("%-36s %-9s %15s %15s" % (row, kind, figures([at[i][1] for i in idx]),
-                                             figures([later[i] for i in idx])))
-        print("%-36s %-9s %15s %15s" % ("making the first [rk~] (a Pd each)", "cold",
-                                         figures(first_rk), "-"))
+            print("%-36s %-9s %15s %15s %15s %15s" % (
+                row, kind, figures([at[i][1] for i in idx]),
+                figures([sent_cpu[i] for i in idx if i in sent_cpu]),
+                figures([later[i] for i in idx]), figures([later_cpu[i] for i in idx])))
+        print("%-36s %-9s %15s" % ("making the first [rk~] (a Pd each)", "cold", figures(first_rk)))
+        longest = sorted((r for r in turns if r[0] == "t"), key=lambda r: -r[2])[:5]
         print("longest runs of the host's scheduler in the whole run: %s ms"
-              % ", ".join("%.3f" % ms for ms in sorted((ms for _, ms in turns), reverse=True)[:5]))
+              % ", ".join("%.3f (processor %.3f)" % (r[2], r[3]) for r in longest))
         for event, row in (("sounded", "vds~ sffs, a sound after silence"),
                            ("switched", "rk~ st, a taal not loaded")):
             values = [max(v) for i, v in events.items() if steps[i][4] == event]
