@@ -3,10 +3,9 @@
 #include "patchloader/PatchBuilder.h"
 
 #include <gtest/gtest.h>
+#include <testsupport/LiveHost.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "host/runtime.h"
@@ -281,27 +280,19 @@ TEST_F(Builder, WrongArgumentsBuildNothing)
 // scheduler's turn after the loader has read it; a box freed meanwhile builds nothing.
 TEST_F(Builder, LiveTheStoredPatchIsReadOffTheMessageAndBuiltAtTheSchedulersTurn)
 {
-    host::set_plays_live(true);
+    const testsupport::PlayingLive live;
     std::vector<t_atom> args;
     for (const std::string& w : objectArguments("shruti", TOLVEXBOX_DEMO_KEY))
         args.push_back(host::sym_atom(w.c_str()));
-    const auto builtByTheScheduler = [&]
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (host::scheduled_count() == 0 && std::chrono::steady_clock::now() < end)
-            std::this_thread::yield();
-        host::run_scheduler();
-    };
-
     t_object* gone = host::new_object("tolvexbox", args, patcher);
     host::free_object(gone);
     t_object* x = host::new_object("tolvexbox", args, patcher);
     ASSERT_NE(x, nullptr);
     const std::string made = boxes();
     EXPECT_EQ(made.find("vds~"), std::string::npos) << made;
-    builtByTheScheduler();
+    ASSERT_TRUE(testsupport::waitForScheduled());
+    host::run_scheduler();
     EXPECT_NE(boxes().find("p shruti"), std::string::npos) << boxes();
     EXPECT_EQ(boxes().find("p shruti"), boxes().rfind("p shruti")) << "built once";
     host::free_object(x);
-    host::set_plays_live(false);
 }

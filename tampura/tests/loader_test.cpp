@@ -4,6 +4,7 @@
 // chosen again soon is not read again.
 #include <gtest/gtest.h>
 #include <testsupport/HeldOpens.h>
+#include <testsupport/LiveHost.h>
 #include <testsupport/SoundFiles.h>
 #include <testsupport/TempFolder.h>
 #include <testsupport/Threads.h>
@@ -22,13 +23,6 @@ namespace
 {
 
 const long kN = 64;
-
-// A host that plays live while it lives.
-struct Live
-{
-    Live() { host::set_plays_live(true); }
-    ~Live() { host::set_plays_live(false); }
-};
 
 class Loader : public ::testing::Test
 {
@@ -91,7 +85,7 @@ protected:
 
 TEST_F(Loader, AMessageReturnsBeforeTheReadAndTheOldSoundPlaysUntilTheNewIsTakenUp)
 {
-    Live live;
+    testsupport::PlayingLive live;
     t_object* x = shruti("a.wav");
     host::dsp_start(44100, kN);
     ASSERT_GT(vectorsUntil(x, 0.25f), 0);
@@ -107,9 +101,7 @@ TEST_F(Loader, AMessageReturnsBeforeTheReadAndTheOldSoundPlaysUntilTheNewIsTaken
     HeldOpens::release();
     // Read, the sound is taken up at the next scheduler turn, faded in at the vector
     // after it.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (host::scheduled_count() == 0 && std::chrono::steady_clock::now() < end)
-        std::this_thread::yield();
+    ASSERT_TRUE(testsupport::waitForScheduled());
     vector(x);
     EXPECT_EQ(vector(x), 0.125f);
     host::free_object(x);
@@ -119,7 +111,7 @@ TEST_F(Loader, AMessageReturnsBeforeTheReadAndTheOldSoundPlaysUntilTheNewIsTaken
 // dropped, and so are the loads of an object freed while they are read.
 TEST_F(Loader, OvertakenLoadsAndLoadsOfAFreedObjectAreDropped)
 {
-    Live live;
+    testsupport::PlayingLive live;
     t_object* x = shruti("a.wav");
     host::dsp_start(44100, kN);
     ASSERT_GT(vectorsUntil(x, 0.25f), 0);
@@ -174,7 +166,7 @@ TEST(LoaderThreads, SwapsWhileTheBoxPlaysLiveNeverSilenceIt)
         ASSERT_TRUE(
             testsupport::writeWave(sounds.back(), 20000, 1, testsupport::steady(0.2f + 0.2f * k)));
     }
-    Live live;
+    testsupport::PlayingLive live;
     t_object* x = host::new_object("vds~");
     for (int j = 0; j < 3; ++j)
         host::probe_outlet(x, j);

@@ -3,6 +3,7 @@
 // one sounds within a few vectors after the read.
 #include <gtest/gtest.h>
 #include <testsupport/HeldOpens.h>
+#include <testsupport/LiveHost.h>
 #include <testsupport/SoundFiles.h>
 #include <testsupport/TempFolder.h>
 
@@ -17,7 +18,6 @@
 #include "host/runtime.h"
 #include "rk_tilde.h"
 #include "taal/RKI.h"
-#include "taal/RKxBN.h"
 
 using testsupport::HeldOpens;
 
@@ -27,17 +27,6 @@ namespace
 const long kN = 64;
 const int kTaal = 5; // the outlet of the "taal" reports
 
-std::string& definitions()
-{
-    static std::string text;
-    return text;
-}
-
-void loadDefinitions(RKxBN& book)
-{
-    book.load(definitions().c_str());
-}
-
 // Two taals of one stroke each: Old plays a.wav (0.25), New slow_n.wav (0.5).
 void useDefinitions()
 {
@@ -45,7 +34,7 @@ void useDefinitions()
     const std::string a = folder.file("a.wav"), n = folder.file("slow_n.wav");
     testsupport::writeWave(a, 4000, 1, testsupport::steady(0.25f));
     testsupport::writeWave(n, 4000, 1, testsupport::steady(0.5f));
-    definitions() =
+    rktest::useDefinitions(
         "d {\n"
         "  tempos { tempo { id = \"m\" name = \"Medium\" min = 30 } }\n"
         "  taps { tap { n = \"a\" sf = \"" +
@@ -58,15 +47,8 @@ void useDefinitions()
         "    taal { name = \"New\" beats = 2 style = \"T\" category = \"X\" description = \"\"\n"
         "      phrase { name = \"P\" laya_id = \"m\" main_of_taal = 1 content = \"kn; kn\" } }\n"
         "  }\n"
-        "}\n";
-    RKI::setTaalBookLoader(loadDefinitions);
+        "}\n");
 }
-
-struct Live
-{
-    Live() { host::set_plays_live(true); }
-    ~Live() { host::set_plays_live(false); }
-};
 
 class RkLoader : public ::testing::Test
 {
@@ -113,7 +95,7 @@ protected:
 
 TEST_F(RkLoader, ASelectionReturnsBeforeItsSoundsAreReadAndTheOldPhrasePlaysOn)
 {
-    Live live;
+    testsupport::PlayingLive live;
     send("st " + rktest::letterPairs("T-Old-X"));
     float loudest = 0.0f;
     for (int v = 0; v < 2000 && loudest == 0.0f; ++v)
@@ -137,9 +119,7 @@ TEST_F(RkLoader, ASelectionReturnsBeforeItsSoundsAreReadAndTheOldPhrasePlaysOn)
 
     HeldOpens::release();
     int vectors = 0;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (host::scheduled_count() == 0 && std::chrono::steady_clock::now() < end)
-        std::this_thread::yield();
+    ASSERT_TRUE(testsupport::waitForScheduled());
     while (vectors < 10 && vector() != 0.5f)
         ++vectors;
     EXPECT_LT(vectors, 3) << "made ready at the scheduler's turn, switched to at the next vector";
@@ -149,7 +129,7 @@ TEST_F(RkLoader, ASelectionReturnsBeforeItsSoundsAreReadAndTheOldPhrasePlaysOn)
 // object goes meanwhile leaves nothing behind.
 TEST_F(RkLoader, AnOvertakenSelectionIsDroppedAndAFreedObjectsToo)
 {
-    Live live;
+    testsupport::PlayingLive live;
     HeldOpens::hold("slow_");
     send("st " + rktest::letterPairs("T-New-X"));
     ASSERT_TRUE(HeldOpens::waitForAnOpen(5000));
