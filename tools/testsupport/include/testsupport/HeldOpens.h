@@ -106,15 +106,15 @@ private:
 namespace detail
 {
 
-template <class F> F nextHeldOpen(const char* name)
+// The C library's open of that name, after the hold on path.
+inline int heldOpen(const char* name, const char* path, int flags, va_list args)
 {
-    return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
-}
-
-// open's third argument is there only when the flags may create a file.
-inline int heldOpenMode(int flags, va_list args)
-{
-    return (flags & (O_CREAT | O_TMPFILE)) != 0 ? va_arg(args, int) : 0;
+    // open's third argument is there only when the flags may create a file.
+    const int mode = (flags & (O_CREAT | O_TMPFILE)) != 0 ? va_arg(args, int) : 0;
+    HeldOpens::pass(path);
+    using Open = int (*)(const char*, int, ...);
+    const Open real = reinterpret_cast<Open>(dlsym(RTLD_NEXT, name));
+    return real(path, flags, mode);
 }
 
 } // namespace detail
@@ -127,24 +127,18 @@ extern "C"
     {
         va_list args;
         va_start(args, flags);
-        const int mode = testsupport::detail::heldOpenMode(flags, args);
+        const int fd = testsupport::detail::heldOpen("open", path, flags, args);
         va_end(args);
-        testsupport::HeldOpens::pass(path);
-        static const auto real =
-            testsupport::detail::nextHeldOpen<int (*)(const char*, int, ...)>("open");
-        return real(path, flags, mode);
+        return fd;
     }
 
     __attribute__((visibility("default"))) int open64(const char* path, int flags, ...)
     {
         va_list args;
         va_start(args, flags);
-        const int mode = testsupport::detail::heldOpenMode(flags, args);
+        const int fd = testsupport::detail::heldOpen("open64", path, flags, args);
         va_end(args);
-        testsupport::HeldOpens::pass(path);
-        static const auto real =
-            testsupport::detail::nextHeldOpen<int (*)(const char*, int, ...)>("open64");
-        return real(path, flags, mode);
+        return fd;
     }
 
 } // extern "C"
