@@ -10,9 +10,10 @@
 // Folders where an object looks for the files its patch names, first to last.
 using PatchFolders = std::vector<std::string>;
 
-// The folders of the object being made on the calling thread, before the current
-// folder: the patch's own folder in hostrun; in Pd the folder of the canvas that holds
-// the object, then Pd's search path.
+// The folders of the objects made on the calling thread, before the current folder:
+// the patch's own folder in hostrun; in Pd, where each box sets them as it is made
+// (set_creation_folders), the folder of the canvas that holds it, then Pd's search
+// path. An object keeps those it was made with.
 HOST_API PatchFolders patch_folders();
 // The file that path names for an object that looks in folders: the first of them
 // that holds a file of that name, else the current folder's (as an absolute path).

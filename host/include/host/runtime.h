@@ -150,9 +150,9 @@ HOST_API void set_outlet_log(bool on);
 // The folder of the patch being played: a relative path given to open_patch_file
 // is looked up there first. Empty (at first): only the current folder.
 HOST_API void set_patch_folder(const std::string& folder);
-// The folders of the objects made on the calling thread from now on (patch_folders),
-// in place of the patch's folder: for a host whose objects live in patches of their
-// own, such as Pd's canvases.
+// The folders patch_folders gives on the calling thread from now on, in place of the
+// patch's folder: for a host whose objects live in patches of their own, such as
+// Pd's canvases, which sets them before it makes each.
 HOST_API void set_creation_folders(const std::vector<std::string>& folders);
 
 // ---- live or offline (host_plays_live) ----

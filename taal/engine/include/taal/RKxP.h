@@ -3,10 +3,12 @@
 // with their gains and faded out before a boundary that restarts them; beats and
 // phrase changes are reported to a BeatListener.
 //
-// Threads: a new phrase is made ready on a message thread (prepareSwitch): its taps
-// loaded and counted, its beat labels made and, when the pool is too small, the voices
-// it needs. It is published whole, and the audio thread takes it up at the start of a
-// vector (takeUp) without reading a file, allocating, freeing or waiting. What the
+// Threads: a new phrase is asked for on a message thread (requestSwitch: its taps
+// counted), its taps' sounds are read wherever the caller reads them (a loader), and it
+// is made ready back on a message thread (completeSwitch: its taps loaded, its beat
+// labels made and, when the pool is too small, the voices it needs). It is published
+// whole, and the audio thread takes it up at the start of a vector (takeUp) without
+// reading a file, allocating, freeing or waiting. What the
 // player let go comes back, to be released off the audio thread: by the next
 // selection, or by releaseLetGo once the switch has been reported.
 // Rendering, the step and the listener's beat calls run on the audio thread;
