@@ -40,7 +40,8 @@ protected:
     }
     void TearDown() override
     {
-        HeldOpens::release();
+        if (!endsWithLoadsPending)
+            HeldOpens::release();
         host::dsp_stop();
     }
 
@@ -81,6 +82,7 @@ protected:
     }
 
     testsupport::TempFolder dir;
+    bool endsWithLoadsPending = false;
 };
 
 TEST_F(Loader, AMessageReturnsBeforeTheReadAndTheOldSoundPlaysUntilTheNewIsTakenUp)
@@ -194,6 +196,30 @@ TEST(LoaderThreads, SwapsWhileTheBoxPlaysLiveNeverSilenceIt)
     EXPECT_EQ(r.broken, 0) << "silent vectors of " << r.vectors;
     host::dsp_stop();
     host::free_object(x);
+}
+
+// The process ends, and the module is unloaded, while a load is read and another waits
+// for the loader: the module's unloading waits for the one and drops the other, which
+// lets go of what it holds. Whatever went wrong shows as the process ends: a crash, a
+// hang or, under the sanitizer, a leak.
+TEST_F(Loader, AModuleUnloadedWithLoadsPendingEndsCleanly)
+{
+    HeldOpens::release(); // its state made before the loader's, so it outlives it
+    endsWithLoadsPending = true;
+    host::set_plays_live(true); // to the end
+    t_object* x = shruti("a.wav");
+    HeldOpens::hold("slow_");
+    send(x, "sffs", "slow_b.wav");
+    ASSERT_TRUE(HeldOpens::waitForAnOpen(5000));
+    send(x, "sffs", "c.wav", 1);
+    // Let go as the process ends, once the loader's unloading waits for the read.
+    std::thread(
+        []
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            HeldOpens::release();
+        })
+        .detach();
 }
 
 } // namespace
