@@ -204,7 +204,6 @@ TEST(LoaderThreads, SwapsWhileTheBoxPlaysLiveNeverSilenceIt)
 // hang or, under the sanitizer, a leak.
 TEST_F(Loader, AModuleUnloadedWithLoadsPendingEndsCleanly)
 {
-    HeldOpens::release(); // its state made before the loader's, so it outlives it
     endsWithLoadsPending = true;
     host::set_plays_live(true); // to the end
     t_object* x = shruti("a.wav");

@@ -71,20 +71,21 @@ public:
     }
 
 private:
+    // Never destroyed: an open may pass here while the program ends.
     static std::mutex& mutex()
     {
-        static std::mutex m;
-        return m;
+        static std::mutex* const m = new std::mutex;
+        return *m;
     }
     static std::condition_variable& changed()
     {
-        static std::condition_variable c;
-        return c;
+        static std::condition_variable* const c = new std::condition_variable;
+        return *c;
     }
     static std::string& mark_()
     {
-        static std::string m;
-        return m;
+        static std::string* const m = new std::string;
+        return *m;
     }
     static int& waiting_()
     {
@@ -93,8 +94,8 @@ private:
     }
     static std::string& watched_()
     {
-        static std::string m;
-        return m;
+        static std::string* const m = new std::string;
+        return *m;
     }
     static int& seen_()
     {
