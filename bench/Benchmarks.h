@@ -10,7 +10,8 @@ namespace bench
 {
 
 void playerBench(Summary& summary);
-void loadBench(Summary& summary);
+// base as for realtimeBench: the demo's loading is counted there too.
+void loadBench(Summary& summary, const std::string& base);
 void objectsBench(Summary& summary);
 // base: a build folder of an earlier commit whose hostrun plays the demo beside
 // this one's; empty for none.

@@ -1,6 +1,7 @@
 // Loading stereo files of 10 seconds and of 10 minutes, 16- and 24-bit, WAVE and
 // AIFF, through the module's readers into a fresh sample buffer each time. The
-// files are written first, so they are read from the page cache.
+// files are written first, so they are read from the page cache. Then the demo's
+// loading, by instruction count, here and at the base.
 #include <sndfile.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -78,9 +80,56 @@ Case loadCase(const File& f)
     return c;
 }
 
+// The instructions hostrun spends loading the demo (its bundles, sounds and taal book:
+// a render of no time), counted by valgrind's callgrind, which the machine's load does
+// not move; 0 when it cannot be counted.
+double demoLoadInstructions(const std::string& hostrun, const std::string& folder)
+{
+    const std::string log = folder + "/callgrind.log";
+    const std::string command = "valgrind --tool=callgrind --callgrind-out-file=" + folder +
+                                "/callgrind.out " + hostrun + " " VINDRASOL_DEMO_PATCH " -t 0 -o " +
+                                folder + "/demo.wav >/dev/null 2>" + log;
+    double count = 0.0;
+    if (std::system(command.c_str()) == 0)
+        if (std::FILE* in = std::fopen(log.c_str(), "r"))
+        {
+            char line[256];
+            while (std::fgets(line, sizeof line, in))
+                if (const char* at = std::strstr(line, "Collected : "))
+                    count = std::strtod(at + 12, nullptr);
+            std::fclose(in);
+        }
+    for (const char* f : {"/callgrind.log", "/callgrind.out", "/demo.wav"})
+        unlink((folder + f).c_str());
+    return count;
+}
+
+void demoLoadBench(Summary& summary, const std::string& base, const std::string& folder)
+{
+    const double here = demoLoadInstructions(VINDRASOL_HOSTRUN, folder);
+    const std::string baseHostrun = base.empty() ? "" : base + "/host/runner/hostrun";
+    const double atBase = !base.empty() && access(baseHostrun.c_str(), X_OK) == 0
+                              ? demoLoadInstructions(baseHostrun, folder)
+                              : 0.0;
+    if (here <= 0.0)
+    {
+        std::fprintf(stderr, "bench: valgrind could not count the demo's loading\n");
+        return;
+    }
+    std::printf("\nloading the demo (hostrun -t 0 under callgrind): %.1f million instructions",
+                here / 1e6);
+    if (atBase > 0.0)
+        std::printf(", at the base %.1f million", atBase / 1e6);
+    std::printf("\n");
+    summary.note("instructions to load the demo", here / 1e6, "M");
+    if (atBase > 0.0)
+        summary.atMost("the demo's loading by instructions, of the base's", here / atBase, 0.85,
+                       "x");
+}
+
 } // namespace
 
-void loadBench(Summary& summary)
+void loadBench(Summary& summary, const std::string& base)
 {
     char folder[] = "/tmp/vindrasol-bench-XXXXXX";
     if (!mkdtemp(folder))
@@ -121,9 +170,10 @@ void loadBench(Summary& summary)
         for (const File& f : files)
             unlink(f.path.c_str());
     }
-    rmdir(folder);
     summary.atMost("a 10-second stereo file loads (16- and 24-bit)", worst[0], 5, "ms");
     summary.atMost("a 10-minute stereo file loads (16- and 24-bit)", worst[1], 150, "ms");
+    demoLoadBench(summary, base, folder);
+    rmdir(folder);
 }
 
 } // namespace bench

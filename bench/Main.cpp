@@ -40,7 +40,7 @@ int main(int argc, char** argv)
     };
     group("memory", false, [&] { bench::memoryBench(summary, base); });
     group("player", true, [&] { bench::playerBench(summary); });
-    group("load", false, [&] { bench::loadBench(summary); });
+    group("load", false, [&] { bench::loadBench(summary, base); });
     group("silence", true, [&] { bench::silenceBench(summary); });
     group("objects", false, [&] { bench::objectsBench(summary); });
     group("realtime", true, [&] { bench::realtimeBench(summary, base); });

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """make live-check: the demo ensemble (demo/demo.pd) played live in Pd on a JACK
 server with its dummy driver (44.1 kHz, 64-frame periods), once as it is and once
-while the taal switches every 2 s and the tampura sounds swap every 3 s. A benchmark,
-not a test: it reports what it measured and fails only when it cannot measure.
+while the taal switches every 2 s and the tampura sounds swap every second; then the
+switching again at the smallest delay Pd offers (-audiobuf 1: Pd keeps one 64-sample
+block ahead), beside a tone of Pd's own objects at that delay. A benchmark, not a
+test: it reports what it measured and fails only when it cannot measure.
 
 What it counts:
   - JACK's xruns: the server's own lines, "JackTimedDriver::Process XRun" (the dummy
@@ -191,7 +193,8 @@ def describe_load(load):
     return "mean %.2f %%, median %.2f %%, 99th percentile %.2f %%, highest %.2f %%" % load
 
 
-def play(args, server, folder, driver, label, patch=os.path.join(ROOT, "demo", "demo.pd")):
+def play(args, server, folder, driver, label, patch=os.path.join(ROOT, "demo", "demo.pd"),
+         flags=()):
     """Pd with demo.pd and a driver patch, which says when it starts and ends the
     measured time; what happens before (Pd starting, the patch loading) and after is
     counted apart."""
@@ -200,7 +203,7 @@ def play(args, server, folder, driver, label, patch=os.path.join(ROOT, "demo", "
     env = dict(os.environ, JACK_DEFAULT_SERVER=SERVER)
     opened = time.time()
     pd = subprocess.Popen(
-        [args.pd] + args.pd_flag + ["-guiport", str(gui.port), "-jack", "-r", str(RATE), "-stderr",
+        [args.pd] + args.pd_flag + list(flags) + ["-guiport", str(gui.port), "-jack", "-r", str(RATE), "-stderr",
          "-path", os.path.join(args.build, "pd"), "-lib", "vindrasol",
          "-open", patch, "-open", os.path.join(HERE, driver),
          "-send", "live-check-seconds %d" % args.seconds],
@@ -295,7 +298,15 @@ def main():
                      os.path.join(HERE, "control.pd"))
             play(args, server, folder, "steady.pd", "demo.pd as it is")
             play(args, server, folder, "switching.pd",
-                 "demo.pd, the taal switching every 2 s, the tampura sounds every 3 s")
+                 "demo.pd, the taal switching every 2 s, the tampura sounds every second")
+            # Pd keeps at least one block ahead whatever it is asked for.
+            small = ["-audiobuf", "1"]
+            if not args.no_control:
+                play(args, server, folder, "steady.pd",
+                     "control at Pd's smallest delay (-audiobuf 1)",
+                     os.path.join(HERE, "control.pd"), small)
+            play(args, server, folder, "switching.pd",
+                 "demo.pd switching at Pd's smallest delay (-audiobuf 1)", flags=small)
         finally:
             server.close()
 

@@ -236,8 +236,7 @@ TEST_F(Demo, TheReadmeCommandsRunAsItSays)
         {"$H $D/many.patch -t 0", 0, "error: Cannot create sound buffer of size -1"},
         {"$H $D/noise.patch -t 0", 0,
          "error: The file or resource $D/noise.wav is not an WAVE valid file"},
-        {"$H $D/folder.patch -t 0", 0,
-         "error: Can't read content of the buffer errno=21 : Is a directory"},
+        {"$H $D/folder.patch -t 0", 0, "error: Error:a folder, not a regular file"},
         {"env PATH=$D/bin sh scripts/install-deps no-such-package", 1,
          "install-deps: missing no-such-package, and no sudo to install them: as root, run "
          "apt-get install no-such-package"},

@@ -1,5 +1,8 @@
 #include "SoundCheck.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "Check.h"
 #include "toolkit/BufferAudio.h"
 
@@ -9,13 +12,17 @@ namespace fuzzsupport
 namespace
 {
 
-// Reads every sample, so that the sanitizer sees any that lie outside the array.
-float sum(const float* samples, int frames)
+// Reads every sample, so that the sanitizer sees any that lie outside the array: none
+// may reach a player as NaN or infinite. The largest magnitude among them.
+float largest(const float* samples, int frames)
 {
-    float total = 0.0f;
+    float most = 0.0f;
     for (int i = 0; i < frames; ++i)
-        total += samples[i];
-    return total;
+    {
+        FUZZ_CHECK(std::isfinite(samples[i]));
+        most = std::max(most, std::fabs(samples[i]));
+    }
+    return most;
 }
 
 } // namespace
@@ -31,8 +38,8 @@ void checkLoad(bool ok, const BufferAudio& b)
                static_cast<long long>(b.frames) * b.channels);
     FUZZ_CHECK(b.data != nullptr && b.mono == b.data && b.left == b.data);
     FUZZ_CHECK(b.right == (b.channels > 1 ? b.data + b.capacity : b.data));
-    volatile float total = sum(b.left, b.frames) + sum(b.right, b.frames);
-    (void)total;
+    const float peak = std::max(largest(b.left, b.frames), largest(b.right, b.frames));
+    FUZZ_CHECK(b.peak == peak);
 }
 
 } // namespace fuzzsupport

@@ -6,8 +6,8 @@ class BufferAudio;
 namespace fuzzsupport
 {
 
-// A load that succeeded left every sample of its first two channels in place and
-// readable; one that failed left nothing marked loaded.
+// A load that succeeded left every sample of its first two channels in place, readable
+// and finite, with their peak measured; one that failed left nothing marked loaded.
 void checkLoad(bool ok, const BufferAudio& b);
 
 } // namespace fuzzsupport

@@ -28,7 +28,7 @@ struct Console
             from = end + 1;
         } while (from < text.size());
     };
-    std::function<void(const std::string&)> stderr_echo;
+    std::function<void(t_object*, const std::string&)> stderr_echo;
 };
 
 Console& console()
@@ -54,11 +54,19 @@ std::string format_text(const char* format, va_list args)
 }
 
 thread_local bool hushed = false;
+thread_local ConsoleCapture* capture = nullptr;
 
 void write_line(host::ConsoleLine::Kind kind, t_object* x, const char* format, va_list args)
 {
     if (hushed)
         return;
+    if (capture != nullptr)
+    {
+        capture->keep(kind == host::ConsoleLine::Error ? ConsoleCapture::Line::Error
+                                                       : ConsoleCapture::Line::Post,
+                      format_text(format, args));
+        return;
+    }
     host::ConsoleLine line{kind, x, format_text(format, args)};
     Console& c = console();
     std::lock_guard<std::mutex> lock(c.mutex);
@@ -68,6 +76,28 @@ void write_line(host::ConsoleLine::Kind kind, t_object* x, const char* format, v
 }
 
 } // namespace
+
+ConsoleCapture::ConsoleCapture() : outer_(capture)
+{
+    capture = this;
+}
+
+ConsoleCapture::~ConsoleCapture()
+{
+    capture = outer_;
+}
+
+std::vector<ConsoleCapture::Line> ConsoleCapture::take()
+{
+    std::vector<Line> lines;
+    lines.swap(lines_);
+    return lines;
+}
+
+void ConsoleCapture::keep(Line::Kind kind, std::string text)
+{
+    lines_.push_back(Line{kind, std::move(text)});
+}
 
 host_internal::ConsoleHush::ConsoleHush() : saved(hushed)
 {
@@ -117,16 +147,26 @@ void stderr_printf(const char* format, ...)
     va_start(args, format);
     const std::string text = format_text(format, args);
     va_end(args);
-    std::function<void(const std::string&)> echo;
+    if (capture != nullptr)
+    {
+        capture->keep(ConsoleCapture::Line::StandardError, text);
+        return;
+    }
+    object_stderr(nullptr, text.c_str());
+}
+
+void object_stderr(t_object* x, const char* text)
+{
+    std::function<void(t_object*, const std::string&)> echo;
     {
         Console& c = console();
         std::lock_guard<std::mutex> lock(c.mutex);
         echo = c.stderr_echo;
     }
     if (echo)
-        echo(text);
+        echo(x, text);
     else
-        std::fputs(text.c_str(), stderr);
+        std::fputs(text, stderr);
 }
 
 namespace host
@@ -153,7 +193,7 @@ void set_console_echo(std::function<void(const ConsoleLine&)> echo)
     c.echo = std::move(echo);
 }
 
-void set_stderr_echo(std::function<void(const std::string&)> echo)
+void set_stderr_echo(std::function<void(t_object*, const std::string&)> echo)
 {
     Console& c = console();
     std::lock_guard<std::mutex> lock(c.mutex);

@@ -169,6 +169,18 @@ long gettime()
     return static_cast<long>(scheduler().now.load());
 }
 
+namespace
+{
+
+std::atomic<bool> playing_live{false};
+
+} // namespace
+
+bool host_plays_live()
+{
+    return playing_live.load(std::memory_order_relaxed);
+}
+
 namespace host_internal
 {
 
@@ -186,6 +198,11 @@ void cancel_scheduled(void* x)
 
 namespace host
 {
+
+void set_plays_live(bool live)
+{
+    playing_live.store(live, std::memory_order_relaxed);
+}
 
 int run_scheduler()
 {

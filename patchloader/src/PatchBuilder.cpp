@@ -215,13 +215,20 @@ _strdz* lRe(t_object* owner, const _strd* name)
 
 void dMp(t_object* owner, _strd* plaintext)
 {
+    _fdv* tree = readPatch(plaintext);
+    buildPatch(getPatcher(owner), tree);
+    delete tree; // its nodes wipe their names and texts
+}
+
+_fdv* readPatch(_strd* plaintext)
+{
     if (plaintext == nullptr)
-        return;
+        return nullptr;
     const std::size_t length = static_cast<std::size_t>(plaintext->length);
     char* copy = plaintext->toCString();
     wipeAndDelete(plaintext);
     if (copy == nullptr)
-        return;
+        return nullptr;
     structFileReader::StructFileReaderDriver driver;
     driver.quiet = true;
     // Its syntax errors go out as the plug-in's own text, which a host with a window
@@ -232,8 +239,7 @@ void dMp(t_object* owner, _strd* plaintext)
     wipeAndFree(copy, length + 1);
     if (!said.str().empty())
         stderr_printf("%s", said.str().c_str());
-    buildPatch(getPatcher(owner), tree);
-    delete tree; // its nodes wipe their names and texts
+    return tree;
 }
 
 t_object* getPatcher(t_object* owner)

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "host/host.h"
@@ -13,6 +14,8 @@
 #include "patchloader/PatchBuilder.h"
 #include "patchloader/Wipe.h"
 #include "patchloader/_strdz.h"
+#include "structtext/_fdv.h"
+#include "toolkit/Loads.h"
 
 namespace
 {
@@ -22,7 +25,8 @@ namespace
 struct t_tolvexbox
 {
     t_object ob;
-    char built; // 1 once the content has been built
+    char built;   // 1 once the content has been built, or is being read to be built
+    Loads* loads; // the stored patch's reading, made when there is one to read
 };
 
 t_class* tolvexbox_class = nullptr;
@@ -51,35 +55,76 @@ bool onChain(const _strd& name)
     return false;
 }
 
-// Holds name on the chain while its patch is built.
-struct ChainLink
+// Holds names on the chain while a patch is built.
+struct ChainLinks
 {
-    explicit ChainLink(const _strd* name) { beingBuilt.push_back(name); }
-    ~ChainLink() { beingBuilt.pop_back(); }
-    ChainLink(const ChainLink&) = delete;
-    ChainLink& operator=(const ChainLink&) = delete;
+    explicit ChainLinks(const std::vector<const _strd*>& names) : count(names.size())
+    {
+        beingBuilt.insert(beingBuilt.end(), names.begin(), names.end());
+    }
+    ~ChainLinks() { beingBuilt.resize(beingBuilt.size() - count); }
+    ChainLinks(const ChainLinks&) = delete;
+    ChainLinks& operator=(const ChainLinks&) = delete;
+    const std::size_t count;
 };
 
-// Finds, deciphers and decompresses the resource, and builds it.
-void build(t_tolvexbox* x, const _strd* name, const char* key)
+// A stored patch found, deciphered, decompressed and read on the module's loader, then
+// built into the patcher on the message side, within the chain of the stored patches
+// being built around the box when it was made.
+class StoredPatchLoad : public Load
 {
-    if (onChain(*name))
+public:
+    // Takes name and key (of keySize bytes), which it wipes when it goes.
+    StoredPatchLoad(t_tolvexbox* x, _strd* name, char* key, std::size_t keySize)
+        : x_(x), name_(name), key_(key), keySize_(keySize)
     {
-        char* text = name->toCString();
-        error("tolvexbox: stored patch %s holds itself: not built again", text ? text : "");
-        if (text != nullptr)
-            wipeAndFree(text, static_cast<std::size_t>(name->length) + 1);
-        return;
+        for (const _strd* link : beingBuilt)
+            chain_.push_back(new _strd(link->bytes, link->length));
+        chain_.push_back(name_);
     }
-    const ChainLink link(name);
-    _strdz* stored = lRe(&x->ob, name);
-    if (stored == nullptr)
-        return;
-    blowfishDecipher(stored, key); // a key it refuses leaves noise for zlib to report
-    _strd* plaintext = stored->uncompress();
-    wipeAndDelete(stored);
-    if (plaintext != nullptr)
-        dMp(&x->ob, plaintext);
+    ~StoredPatchLoad() override
+    {
+        delete tree_; // its nodes wipe their names and texts
+        for (_strd* link : chain_)
+            wipeAndDelete(link); // the name among them
+        wipeAndFree(key_, keySize_);
+    }
+
+    void run() override
+    {
+        _strdz* stored = lRe(nullptr, name_);
+        if (stored == nullptr)
+            return;
+        blowfishDecipher(stored, key_); // a key it refuses leaves noise for zlib to report
+        _strd* plaintext = stored->uncompress();
+        wipeAndDelete(stored);
+        tree_ = readPatch(plaintext);
+    }
+    void finish() override
+    {
+        const ChainLinks links(std::vector<const _strd*>(chain_.begin(), chain_.end()));
+        buildPatch(getPatcher(&x_->ob), tree_);
+    }
+
+private:
+    t_tolvexbox* const x_; // read only at finish, while the box lives
+    _strd* const name_;
+    char* const key_;
+    const std::size_t keySize_;
+    std::vector<_strd*> chain_; // the names built around the box, then its own
+    _fdv* tree_ = nullptr;
+};
+
+void tolvexbox_loaded(t_tolvexbox* x, t_symbol*, long, t_atom*)
+{
+    if (x->loads != nullptr)
+        x->loads->finish();
+}
+
+bool tolvexbox_wake(t_object* x)
+{
+    return schedule_delay(reinterpret_cast<t_tolvexbox*>(x), tolvexbox_loaded, 0, nullptr, 0,
+                          nullptr);
 }
 
 // ---- new, free ----
@@ -90,6 +135,7 @@ t_tolvexbox* tolvexbox_new(t_symbol*, long argc, t_atom* argv)
     if (x == nullptr)
         return nullptr;
     x->built = 0;
+    x->loads = nullptr;
     if (!threeSymbols(argc, argv))
         return x;
     _strd* name = decodedArgument(argv[1].a_w.w_sym->s_name); // coded, not enciphered
@@ -97,17 +143,32 @@ t_tolvexbox* tolvexbox_new(t_symbol*, long argc, t_atom* argv)
     char* key = deciphered ? deciphered->toCString() : nullptr;
     const std::size_t keySize = deciphered ? static_cast<std::size_t>(deciphered->length) + 1 : 0;
     wipeAndDelete(deciphered);
-    if (x->built == 0 && name != nullptr && key != nullptr)
+    if (name != nullptr && key != nullptr && onChain(*name))
+    {
+        char* text = name->toCString();
+        error("tolvexbox: stored patch %s holds itself: not built again", text ? text : "");
+        if (text != nullptr)
+            wipeAndFree(text, static_cast<std::size_t>(name->length) + 1);
+    }
+    else if (name != nullptr && key != nullptr)
     {
         x->built = 1;
-        build(x, name, key);
+        x->loads = new Loads();
+        x->loads->setOwner(&x->ob, tolvexbox_wake);
+        // Built now when the host plays offline; live, a tick later.
+        x->loads->request(0, std::make_unique<StoredPatchLoad>(x, name, key, keySize));
+        return x;
     }
     wipeAndDelete(name);
     wipeAndFree(key, keySize);
     return x;
 }
 
-void tolvexbox_free(t_tolvexbox*) {}
+void tolvexbox_free(t_tolvexbox* x)
+{
+    delete x->loads;
+    x->loads = nullptr;
+}
 
 } // namespace
 

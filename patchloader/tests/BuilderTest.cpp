@@ -3,6 +3,7 @@
 #include "patchloader/PatchBuilder.h"
 
 #include <gtest/gtest.h>
+#include <testsupport/LiveHost.h>
 
 #include <string>
 #include <vector>
@@ -263,10 +264,10 @@ TEST_F(Builder, WrongArgumentsBuildNothing)
         ASSERT_NE(x, nullptr);
         EXPECT_EQ(c.lines, m.console);
         EXPECT_EQ(c.err, "");
-        // "not found" is the object's own line.
+        // Read on the loader, and posted for the object.
         if (!c.lines.empty())
         {
-            EXPECT_EQ(c.objects[0], m.console[0][0] == 'p' ? x : nullptr);
+            EXPECT_EQ(c.objects[0], x);
         }
         host::free_object(x);
         EXPECT_EQ(host::patcher_text(patcher), "patcher\n");
@@ -274,3 +275,24 @@ TEST_F(Builder, WrongArgumentsBuildNothing)
 }
 
 } // namespace
+
+// A live host: the box returns before its stored patch is read, which is built at the
+// scheduler's turn after the loader has read it; a box freed meanwhile builds nothing.
+TEST_F(Builder, LiveTheStoredPatchIsReadOffTheMessageAndBuiltAtTheSchedulersTurn)
+{
+    const testsupport::PlayingLive live;
+    std::vector<t_atom> args;
+    for (const std::string& w : objectArguments("shruti", TOLVEXBOX_DEMO_KEY))
+        args.push_back(host::sym_atom(w.c_str()));
+    t_object* gone = host::new_object("tolvexbox", args, patcher);
+    host::free_object(gone);
+    t_object* x = host::new_object("tolvexbox", args, patcher);
+    ASSERT_NE(x, nullptr);
+    const std::string made = boxes();
+    EXPECT_EQ(made.find("vds~"), std::string::npos) << made;
+    ASSERT_TRUE(testsupport::waitForScheduled());
+    host::run_scheduler();
+    EXPECT_NE(boxes().find("p shruti"), std::string::npos) << boxes();
+    EXPECT_EQ(boxes().find("p shruti"), boxes().rfind("p shruti")) << "built once";
+    host::free_object(x);
+}

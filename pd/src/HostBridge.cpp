@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -177,6 +178,16 @@ void seed_from_environment()
     platform::set_random_seed(static_cast<unsigned>(seed));
 }
 
+// Pd's batch mode runs as fast as it can, not in real time: its command line says so.
+bool batch_mode()
+{
+    std::ifstream in("/proc/self/cmdline", std::ios::binary);
+    for (std::string word; std::getline(in, word, '\0');)
+        if (word == "-batch")
+            return true;
+    return false;
+}
+
 } // namespace
 
 std::vector<std::string> start(const std::string& bundles_folder, Sender send, Printer print)
@@ -187,10 +198,13 @@ std::vector<std::string> start(const std::string& bundles_folder, Sender send, P
     host::set_console_echo(echo);
     // What a plug-in writes to standard error reaches Pd's window too, as an error.
     host::set_stderr_echo(
-        [](const std::string& text) {
-            echo(host::ConsoleLine{host::ConsoleLine::Error, nullptr, text});
+        [](t_object* x, const std::string& text) {
+            echo(host::ConsoleLine{host::ConsoleLine::Error, x, text});
         });
     host::set_outlet_log(false);
+    // Live, what takes longer than a vector is done off Pd's thread; in batch mode it
+    // is waited for, so that a render equals hostrun's.
+    host::set_plays_live(!batch_mode());
     seed_from_environment();
     proxy_class = class_new("vindrasol outlet", proxy_new, nullptr,
                             static_cast<long>(sizeof(t_proxy)), nullptr, A_NOTHING);
@@ -226,6 +240,11 @@ int name_argument(const std::string& class_name, const std::string& selector)
     return !codes.empty() && (codes.back() == A_SYM || codes.back() == A_DEFSYM)
                ? static_cast<int>(codes.size()) - 1
                : -1;
+}
+
+void set_patch_folders(const std::vector<std::string>& folders)
+{
+    host::set_creation_folders(folders);
 }
 
 Object* create(const std::string& class_name, const std::vector<Value>& args, void* pd_object)

@@ -39,6 +39,10 @@ int name_argument(const std::string& class_name, const std::string& selector);
 
 struct Object;
 
+// The folders where the objects made from now on, on this thread, look for the files
+// their patch names, before the current folder.
+void set_patch_folders(const std::vector<std::string>& folders);
+
 // A host object of the class with those creation arguments, made for the Pd object
 // pd_object; null, after its console lines, when it cannot be made.
 Object* create(const std::string& class_name, const std::vector<Value>& args, void* pd_object);

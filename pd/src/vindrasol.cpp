@@ -46,6 +46,7 @@
 extern "C" // m_imp.h declares its functions without C linkage for C++
 {
 #include <m_imp.h>
+#include <s_stuff.h>
 }
 
 static_assert(sizeof(t_sample) == sizeof(float), "Pd's samples are the host's floats");
@@ -149,12 +150,28 @@ void pump_tick(void*)
 
 // ---- new, free ----
 
+// Where a box looks for the files its patch names: beside the patch that holds it,
+// then along Pd's search path (the command line's -path, the preferences', extra).
+std::vector<std::string> patch_folders_of(t_canvas* canvas)
+{
+    std::vector<std::string> folders;
+    if (canvas != nullptr)
+        folders.push_back(canvas_getdir(canvas)->s_name);
+    const t_namelist* paths[] = {STUFF->st_temppath, STUFF->st_searchpath,
+                                 sys_usestdpath ? STUFF->st_staticpath : nullptr};
+    for (const t_namelist* p : paths)
+        for (; p != nullptr; p = p->nl_next)
+            folders.push_back(p->nl_string);
+    return folders;
+}
+
 void* vobj_new(t_symbol* s, int argc, t_atom* argv)
 {
     auto it = records.find(s);
     if (it == records.end())
         return nullptr;
     ClassRecord& r = *it->second;
+    bridge::set_patch_folders(patch_folders_of(canvas_getcurrent()));
     auto* x = reinterpret_cast<t_vobj*>(pd_new(r.pd));
     // tolvexbox builds its stored patch when it is made, as Pd boxes on its own canvas.
     pdpatcher::Level* shown = r.name == "tolvexbox" ? pdpatcher::new_level("tolvexbox") : nullptr;

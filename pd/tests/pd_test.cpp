@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <vector>
 
+#include <testsupport/SoundFiles.h>
 #include <testsupport/TempFolder.h>
 
 #include "PdCapture.h"
@@ -258,6 +259,31 @@ TEST(PdMessages, AreTypedAsTheHostTypesThemAndErrorsArePdErrors)
              "tabla: beat 1 ",
          })
         EXPECT_NE(text.find(line), std::string::npos) << line << " is missing from\n" << text;
+}
+
+// A sound named by a relative path is looked for beside the patch that holds the box,
+// then along Pd's path, then in the current folder: found from any folder Pd starts in.
+TEST(PdFiles, ASoundBesideThePatchOrOnPdsPathIsFound)
+{
+    testsupport::TempFolder folder;
+    const std::string patches = folder.folder("patches"), path = folder.folder("path");
+    ASSERT_TRUE(testsupport::writeWave(patches + "/beside.wav", 400, 1, testsupport::steady(0.5f)));
+    ASSERT_TRUE(testsupport::writeWave(path + "/on_path.wav", 400, 1, testsupport::steady(0.5f)));
+    std::ofstream(patches + "/p.pd")
+        << "#N canvas 0 0 400 300 12;\n#X obj 10 10 loadbang;\n"
+           "#X msg 10 40 sffs 0 beside.wav \\, sffs 1 on_path.wav \\, sffs 2 nowhere.wav;\n"
+           "#X obj 10 70 vd~;\n#X msg 100 40 \\; pd quit;\n"
+           "#X connect 0 0 1 0;\n#X connect 1 0 2 0;\n#X connect 0 0 3 0;\n";
+    const std::string log = folder.path() + "/pd.log";
+    ASSERT_EQ(run("cd / && timeout 60 " PD_PROGRAM " -nogui -noaudio -batch -stderr -path " + path +
+                  " -path " VINDRASOL_PD_DIR " -lib vindrasol -open " + patches + "/p.pd >" + log +
+                  " 2>&1"),
+              0)
+        << slurp(log);
+    const std::string text = slurp(log);
+    EXPECT_EQ(text.find("beside.wav"), std::string::npos) << text;
+    EXPECT_EQ(text.find("on_path.wav"), std::string::npos) << text;
+    EXPECT_NE(text.find("error: vd~: Error while reading nowhere.wav"), std::string::npos) << text;
 }
 
 // Pd's error lines of a log, sorted: the order of those at a dsp start is Pd's.

@@ -63,6 +63,11 @@ ShrutiGenerator::ShrutiGenerator(long, bool faderEnabled, long version)
     kTraits.parameters.describe(descriptors);
 }
 
+SoundFileLoad::Prepare ShrutiGenerator::samplesPreparation() const
+{
+    return ShrutiString::prepareLoop;
+}
+
 void ShrutiGenerator::setGeneralFader(float level)
 {
     if (generalFaderEnabled)

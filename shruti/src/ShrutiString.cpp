@@ -24,7 +24,16 @@ bool ShrutiString::setAudioResource(const char* id)
 
 bool ShrutiString::setSoundFile(TampuraSoundFile* file)
 {
-    return chooseLoop(fileChange(file), file != nullptr && !isBundleName(file->name));
+    const bool crossFade = file != nullptr && !isBundleName(file->name);
+    return chooseLoop(fileChange(file), crossFade, file != nullptr ? file->sustain : -1);
+}
+
+int8_t ShrutiString::prepareLoop(BufferAudio* samples, const char* name)
+{
+    if (samples == nullptr || isBundleName(name))
+        return -1;
+    std::lock_guard<std::recursive_mutex> loading(moduleLoadLock());
+    return ::makeSustainLoop(samples) ? 1 : 0;
 }
 
 bool ShrutiString::makeSustainLoop()
@@ -33,16 +42,20 @@ bool ShrutiString::makeSustainLoop()
     return ::makeSustainLoop(chosenSound());
 }
 
-bool ShrutiString::chooseLoop(SoundChange change, bool crossFade)
+bool ShrutiString::chooseLoop(SoundChange change, bool crossFade, int8_t made)
 {
-    if (change.buffer != nullptr)
+    if (change.buffer != nullptr && !crossFade)
+        change.sustain = true;
+    else if (change.buffer != nullptr && made >= 0)
+        change.sustain = made == 1;
+    else if (change.buffer != nullptr)
     {
         // The sound may be shared with the module's other strings: it is looped once,
         // under the load lock, while no player yet plays it. The region is still
         // fitted to the frames it had when chosen; the player's next render pulls the
         // end back to the loop.
         std::lock_guard<std::recursive_mutex> loading(moduleLoadLock());
-        change.sustain = !crossFade || ::makeSustainLoop(change.buffer);
+        change.sustain = ::makeSustainLoop(change.buffer);
     }
     choose(change);
     return change.sustain;

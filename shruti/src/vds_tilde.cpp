@@ -43,12 +43,26 @@ bool tuningOk(const char* message, long value)
     return tuningWithinRange("vds~", message, value);
 }
 
+// ---- the loader: sound files read off the message side ----
+
+void vds_loaded(t_vds* x, t_symbol*, long, t_atom*)
+{
+    if (engine(x))
+        engine(x)->finishLoads();
+}
+
+bool vds_wake(t_object* x)
+{
+    return schedule_delay(reinterpret_cast<t_vds*>(x), vds_loaded, 0, nullptr, 0, nullptr);
+}
+
 // ---- new, free ----
 
 t_vds* vds_new()
 {
     auto* x = static_cast<t_vds*>(newobject(vds_class));
     x->engine = new VDSI();
+    engine(x)->loads.setOwner(&x->header.z_ob, vds_wake);
     // Each new outlet lies left of the ones before it.
     x->outlets[0] = outlet_new(x, nullptr);
     for (int i = 0; i < 4; ++i)

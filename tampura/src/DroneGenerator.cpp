@@ -3,12 +3,13 @@
 #include "platform/vector_ops.h"
 #include "toolkit/ParameterRules.h"
 #include "toolkit/QualityRules.h"
+#include "toolkit/SharedSounds.h"
 
 DroneGenerator::DroneGenerator(const Traits& traits, bool faderEnabled, long version)
     : VstProgramManager(static_cast<VstParameterHandler*>(this)), mixBuffers{nullptr, nullptr},
       quality(2), generalLevel(faderEnabled ? 1.0f : traits.disabledGeneralLevel), bypass(false),
       vectorSize(0), mixBufferCapacity(0), generalFaderEnabled(faderEnabled), versionText{},
-      buildDate(traits.buildDate), traits_(traits), voices_{}
+      buildDate(traits.buildDate), folders(patch_folders()), traits_(traits), voices_{}
 {
     formatVersionText(versionText, sizeof versionText, version);
 }
@@ -49,7 +50,34 @@ bool DroneGenerator::selectFile(long k, const char* fileName)
     retiredSounds.collect();
     if (!validString(k))
         return false;
-    return selectSoundFile(soundFiles, voice(k), fileName, retiredSounds);
+    return selectSoundFile(soundFiles, voice(k), fileName, folders, retiredSounds);
+}
+
+std::unique_ptr<Load> DroneGenerator::soundFileLoad(long k, const char* fileName,
+                                                    SoundFileLoad::Take take)
+{
+    if (!validString(k))
+        return nullptr;
+    const TampuraSoundFile* held = loadedSoundFile(soundFiles, fileName);
+    return std::make_unique<SoundFileLoad>(fileName != nullptr ? fileName : "", folders,
+                                           held != nullptr ? held->buffer : nullptr,
+                                           samplesPreparation(), std::move(take));
+}
+
+bool DroneGenerator::takeLoadedFile(long k, const char* fileName, BufferAudio* samples,
+                                    int8_t prepared)
+{
+    retiredSounds.collect();
+    if (!validString(k))
+    {
+        SharedSounds::giveBack(samples);
+        return false;
+    }
+    // A load that failed changes nothing: its lines have said why, and the string plays
+    // on what it had. An empty name is no load: the string has no sound.
+    if (samples == nullptr && fileName != nullptr && fileName[0] != '\0')
+        return false;
+    return takeSoundFile(soundFiles, voice(k), fileName, samples, retiredSounds, prepared);
 }
 
 void DroneGenerator::activateString(long k)

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "toolkit/SharedSounds.h"
+
 namespace
 {
 
@@ -12,33 +14,67 @@ bool sameName(const char* a, const char* b)
     return std::strcmp(a != nullptr ? a : "", b != nullptr ? b : "") == 0;
 }
 
-TampuraSoundFile* findSoundFile(SoundFileList& files, const char* fileName)
+// The file of that name holding samples (the newest, at the front), or the one holding
+// these very samples; null when there is none.
+TampuraSoundFile* findLoaded(SoundFileList& files, const char* fileName,
+                             const BufferAudio* samples = nullptr)
 {
     for (auto* node = files.first(); node != nullptr; node = node->next)
-        if (node->item != nullptr && sameName(node->item->name, fileName))
-            return node->item;
+    {
+        TampuraSoundFile* f = node->item;
+        if (f != nullptr && f->buffer != nullptr && sameName(f->name, fileName) &&
+            (samples == nullptr || f->buffer == samples))
+            return f;
+    }
     return nullptr;
+}
+
+bool listed(SoundFileList& files, const TampuraSoundFile* file)
+{
+    for (auto* node = files.first(); node != nullptr; node = node->next)
+        if (node->item == file)
+            return true;
+    return false;
 }
 
 } // namespace
 
 bool selectSoundFile(SoundFileList& files, TampuraString& s, const char* fileName,
-                     RetiredSounds& retired)
+                     const PatchFolders& folders, RetiredSounds& retired)
 {
-    TampuraSoundFile* file = findSoundFile(files, fileName);
-    if (file == nullptr)
+    const TampuraSoundFile* held = loadedSoundFile(files, fileName);
+    BufferAudio* samples = TampuraSoundFile::take(fileName, folders, held ? held->buffer : nullptr);
+    return takeSoundFile(files, s, fileName, samples, retired);
+}
+
+const TampuraSoundFile* loadedSoundFile(SoundFileList& files, const char* fileName)
+{
+    return findLoaded(files, fileName);
+}
+
+bool takeSoundFile(SoundFileList& files, TampuraString& s, const char* fileName,
+                   BufferAudio* samples, RetiredSounds& retired, int8_t sustain)
+{
+    // A file of these samples is shared; samples read afresh, or none, make a file of
+    // their own: a load that failed is tried again at the next selection, and a file
+    // written again reaches the strings that name it from now on, while the others
+    // keep the copy they play.
+    TampuraSoundFile* file = samples != nullptr ? findLoaded(files, fileName, samples) : nullptr;
+    if (file != nullptr)
+        SharedSounds::giveBack(samples); // held by the file already
+    else
     {
-        file = new TampuraSoundFile(fileName);
+        file = new TampuraSoundFile(fileName, samples);
+        file->sustain = sustain;
         files.prepend(file);
     }
     // Raised before the old count is lowered: selecting the current file again
     // releases nothing.
     ++file->refCount;
 
-    // The old file is found by the whole name the string took, not by its cut copy.
-    TampuraSoundFile* old = findSoundFile(files, s.selectedName());
+    TampuraSoundFile* old = s.soundFile();
     bool releaseOld = false;
-    if (old != nullptr)
+    if (old != nullptr && listed(files, old))
     {
         --old->refCount;
         releaseOld = old->refCount == 0 && old->loadTried;

@@ -8,21 +8,32 @@ TampuraSoundFile::TampuraSoundFile(const char* name)
 {
 }
 
+TampuraSoundFile::TampuraSoundFile(const char* name, BufferAudio* samples)
+    : NamedObj(name), buffer(samples), loadTried(true), refCount(0)
+{
+}
+
 TampuraSoundFile::~TampuraSoundFile()
 {
     SharedSounds::giveBack(buffer);
+}
+
+BufferAudio* TampuraSoundFile::take(const char* name, const PatchFolders& folders,
+                                    const BufferAudio* keep)
+{
+    if (name == nullptr || name[0] == '\0')
+        return nullptr;
+    BufferAudio* samples = SharedSounds::take(name, folders, keep);
+    if (samples == nullptr)
+        error("TampuraSoundFile resource \"%s\" not found", name);
+    return samples;
 }
 
 bool TampuraSoundFile::load()
 {
     if (!loadTried)
     {
-        if (name != nullptr && name[0] != '\0')
-        {
-            buffer = SharedSounds::take(name);
-            if (buffer == nullptr)
-                error("TampuraSoundFile resource \"%s\" not found", name);
-        }
+        buffer = take(name, patch_folders());
         loadTried = true;
     }
     return buffer != nullptr;

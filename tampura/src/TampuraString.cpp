@@ -10,7 +10,8 @@
 #include "toolkit/BufferAudio.h"
 
 TampuraString::TampuraString()
-    : on(false), level(0.5f), ratio(1.0f), name{}, chosen_(nullptr), handsOver_(false)
+    : on(false), level(0.5f), ratio(1.0f), name{}, file_(nullptr), chosen_(nullptr),
+      handsOver_(false)
 {
 }
 
@@ -36,7 +37,6 @@ void TampuraString::setName(const char* text)
 {
     if (text == nullptr)
         text = "";
-    selectedName_ = text;
     strncpy(name, text, sizeof name - 1);
     name[sizeof name - 1] = '\0';
 }
@@ -58,6 +58,7 @@ bool TampuraString::setAudioResource(const char* id)
 TampuraString::SoundChange TampuraString::fileChange(TampuraSoundFile* file)
 {
     SoundChange change;
+    file_ = file;
     if (file == nullptr)
     {
         setName(nullptr);

@@ -42,12 +42,26 @@ bool tuningOk(const char* message, long value)
     return tuningWithinRange("vd~", message, value);
 }
 
+// ---- the loader: sound files read off the message side ----
+
+void vd_loaded(t_vd* x, t_symbol*, long, t_atom*)
+{
+    if (engine(x))
+        engine(x)->finishLoads();
+}
+
+bool vd_wake(t_object* x)
+{
+    return schedule_delay(reinterpret_cast<t_vd*>(x), vd_loaded, 0, nullptr, 0, nullptr);
+}
+
 // ---- new, free ----
 
 t_vd* vd_new()
 {
     auto* x = static_cast<t_vd*>(newobject(vd_class));
     x->meter.engine = new VDI();
+    engine(x)->loads.setOwner(&x->meter.ob.z_ob, vd_wake);
     x->running = false;
     peaks_init();
     x->meter.outlets[1] = listout(x);

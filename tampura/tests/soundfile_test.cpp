@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <testsupport/Console.h>
 #include <testsupport/SoundFiles.h>
 #include <testsupport/TempFolder.h>
 
+#include <cmath>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "host/runtime.h"
@@ -24,6 +27,14 @@ TampuraSoundFile* fileNamed(TampuraGenerator& g, const std::string& name)
         if (node->item != nullptr && node->item->name != nullptr && name == node->item->name)
             return node->item;
     return nullptr;
+}
+
+int listedFiles(TampuraGenerator& g)
+{
+    int listed = 0;
+    for (auto* node = g.soundFiles.first(); node != nullptr; node = node->next)
+        listed += node->item != nullptr ? 1 : 0;
+    return listed;
 }
 
 struct Files : testing::Test
@@ -76,10 +87,7 @@ TEST_F(Files, StringsShareOneLoadAndTheLastToLeaveReleasesIt)
     // However many names a patch sends, the list holds only those the strings select.
     for (int n = 0; n < 50; ++n)
         g.selectFile(n % 5, dir.file("missing" + std::to_string(n) + ".wav").c_str());
-    int listed = 0;
-    for (auto* node = g.soundFiles.first(); node != nullptr; node = node->next)
-        listed += node->item != nullptr ? 1 : 0;
-    EXPECT_EQ(listed, 5);
+    EXPECT_EQ(listedFiles(g), 5);
 }
 
 TEST_F(Files, ReselectingKeepsCountsAndWrapsThePlayingPosition)
@@ -101,23 +109,31 @@ TEST_F(Files, ReselectingKeepsCountsAndWrapsThePlayingPosition)
     EXPECT_EQ(p.buffer, nullptr);
 }
 
-TEST_F(Files, AFailedFileSaysSoOnceUntilReleased)
+// A file that cannot be read is tried again whenever a string selects it, whatever
+// other strings hold, and says why each time: repaired, it sounds.
+TEST_F(Files, AFailedFileIsTriedAgainAtEverySelection)
 {
-    const std::string missing = dir.file("missing.wav");
-    EXPECT_FALSE(g.selectFile(0, missing.c_str()));
+    const std::string later = dir.file("later.wav");
+    EXPECT_FALSE(g.selectFile(0, later.c_str()));
     const auto lines = errorLines();
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.back(), "TampuraSoundFile resource \"" + missing + "\" not found");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines.back(), "TampuraSoundFile resource \"" + later + "\" not found");
 
     host::console_clear();
-    EXPECT_FALSE(g.selectFile(1, missing.c_str()));
-    EXPECT_FALSE(g.selectFile(0, missing.c_str()));
-    EXPECT_TRUE(errorLines().empty()) << "no retry while a string holds it";
+    EXPECT_FALSE(g.selectFile(1, later.c_str()));
+    EXPECT_EQ(errorLines(), lines) << "string 0 still names it: tried again all the same";
 
-    ASSERT_TRUE(g.selectFile(0, a.c_str()));
-    ASSERT_TRUE(g.selectFile(1, a.c_str())); // count 0: released, so tried again next time
-    EXPECT_FALSE(g.selectFile(2, missing.c_str()));
-    EXPECT_EQ(errorLines().size(), lines.size());
+    ASSERT_TRUE(writeWave(later, 100, 1, steady(0.5f)));
+    host::console_clear();
+    EXPECT_TRUE(g.selectFile(0, later.c_str()));
+    EXPECT_TRUE(errorLines().empty());
+    ASSERT_NE(g.strings[0].player.buffer, nullptr);
+    EXPECT_EQ(g.strings[0].player.buffer->frames, 100);
+    EXPECT_EQ(g.strings[1].player.buffer, nullptr) << "string 1 keeps what it got";
+    EXPECT_TRUE(g.selectFile(1, later.c_str()));
+    EXPECT_EQ(g.strings[1].player.buffer, g.strings[0].player.buffer);
+    EXPECT_EQ(fileNamed(g, later)->refCount, 2);
+    EXPECT_EQ(listedFiles(g), 1) << "the failed files went";
 
     host::console_clear();
     EXPECT_FALSE(g.selectFile(3, "x.mp3"));
@@ -129,11 +145,12 @@ TEST_F(Files, AFailedFileSaysSoOnceUntilReleased)
 TEST_F(Files, ForAllCallsEveryStringEvenAfterAFailure)
 {
     EXPECT_FALSE(g.selectFileForAll("y.mp3"));
-    EXPECT_EQ(errorLines().size(), 2u) << "one load, then no retries";
-    EXPECT_EQ(fileNamed(g, "y.mp3")->refCount, 5);
+    EXPECT_EQ(errorLines().size(), 10u) << "each string tries";
     EXPECT_TRUE(g.selectFileForAll(a.c_str()));
     for (TampuraString& s : g.strings)
         EXPECT_STREQ(s.name, a.c_str());
+    EXPECT_EQ(fileNamed(g, a)->refCount, 5);
+    EXPECT_EQ(listedFiles(g), 1);
 }
 
 TEST_F(Files, ANullFileForgetsTheSoundWithoutReleasingIt)
@@ -248,4 +265,97 @@ TEST_F(Files, GeneratorsShareOneCopyUntilTheLastLetsItGo)
     EXPECT_EQ(SharedSounds::holds(shared), 0);
     EXPECT_EQ(g.strings[0].player.buffer, other.strings[2].player.buffer);
     EXPECT_TRUE(errorLines().empty());
+}
+
+// Files a user repairs, rewrites or mistakes for sounds: strings 0 and 1 select the
+// file as it was, string 2 selects it after the change. What each plays, and the
+// console line that tells.
+TEST_F(Files, FilesChangedOrNotSoundsAreReadAsTheyAreNow)
+{
+    const auto cut = [](const std::string& path)
+    {
+        ASSERT_TRUE(writeWave(path, 400, 1, steady(0.5f)));
+        std::filesystem::resize_file(path, 100);
+    };
+    const auto good = [](const std::string& path)
+    { ASSERT_TRUE(writeWave(path, 400, 1, steady(0.5f))); };
+    const auto moved = [](const std::string& path)
+    {
+        ASSERT_TRUE(writeWave(path + ".new", 300, 1, steady(0.25f)));
+        std::filesystem::rename(path + ".new", path);
+    };
+    const auto copied = [](const std::string& path)
+    {
+        ASSERT_TRUE(writeWave(path + ".new", 300, 1, steady(0.25f)));
+        std::filesystem::copy_file(path + ".new", path,
+                                   std::filesystem::copy_options::overwrite_existing);
+    };
+    const auto pipe = [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); };
+    const auto folder = [](const std::string& path)
+    { ASSERT_TRUE(std::filesystem::create_directory(path)); };
+    const auto device = [](const std::string& path)
+    { std::filesystem::create_symlink("/dev/null", path); };
+    const auto notFinite = [](const std::string& path)
+    {
+        std::vector<float> v(400, 0.5f);
+        v[1] = std::nanf("");
+        v[2] = HUGE_VALF;
+        v[3] = -HUGE_VALF;
+        ASSERT_TRUE(writeSpcmi(path, v));
+    };
+    std::string deep;
+    for (int k = 0; k < 5; ++k)
+        deep += std::string(200, 'd') + "/";
+    const float none = -1.0f; // no sound
+    struct Row
+    {
+        std::string file;
+        std::function<void(const std::string&)> make, change;
+        float before, after; // the first sample strings 0 and 1, and string 2, play
+        std::string line;    // part of the first console line, "" for none
+    } rows[] = {
+        {"repaired.wav", cut, good, none, 0.5f, "end of file"},
+        {"replaced by mv.wav", good, moved, 0.5f, 0.25f, ""},
+        {"written over by cp.wav", good, copied, 0.5f, 0.25f, ""},
+        // Never opened: nothing waits for a writer.
+        {"pipe.wav", pipe, nullptr, none, none, "\nError:a named pipe, not a regular file"},
+        {"pipe.spcmi", pipe, nullptr, none, none, "\nError:a named pipe, not a regular file"},
+        {"folder.aif", folder, nullptr, none, none, "\nError:a folder, not a regular file"},
+        {"device.wav", device, nullptr, none, none, "\nError:a device, not a regular file"},
+        {deep + "long.wav", good, nullptr, 0.5f, 0.5f, ""}, // over 1,000 characters
+        {"nan.spcmi", notFinite, nullptr, 0.5f, 0.5f,
+         "3 samples of " + dir.file("nan.spcmi") + " are not finite numbers: they play as silence"},
+    };
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(r.file);
+        TampuraGenerator gen{0, true, 1010};
+        const std::string path = dir.file(r.file);
+        r.make(path);
+        host::console_clear();
+        gen.selectFile(0, path.c_str());
+        gen.selectFile(1, path.c_str());
+        if (r.change)
+            r.change(path);
+        gen.selectFile(2, path.c_str());
+        const auto first = [&](int k)
+        {
+            const BufferAudio* b = gen.strings[k].player.buffer;
+            return b != nullptr && b->loaded && b->frames > 0 ? b->data[0] : none;
+        };
+        EXPECT_EQ(first(0), r.before);
+        EXPECT_EQ(first(1), r.before);
+        EXPECT_EQ(first(2), r.after);
+        const BufferAudio* played = gen.strings[2].player.buffer;
+        for (int32_t i = 0; played != nullptr && i < played->frames; ++i)
+            ASSERT_TRUE(std::isfinite(played->data[i])) << i;
+        const std::vector<std::string> lines = errorLines();
+        if (r.line.empty())
+            EXPECT_TRUE(lines.empty()) << lines.front();
+        else
+        {
+            ASSERT_FALSE(lines.empty());
+            EXPECT_NE(lines.front().find(r.line), std::string::npos) << lines.front();
+        }
+    }
 }

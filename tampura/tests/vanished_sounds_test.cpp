@@ -1,6 +1,6 @@
 // Sound files deleted or cut short while the drones play them: what a string loaded
 // plays on, and a later selection of the file that has to read it again says why it
-// cannot.
+// cannot, and leaves the string with what it played.
 #include <gtest/gtest.h>
 #include <testsupport/Console.h>
 #include <testsupport/SoundFiles.h>
@@ -67,8 +67,9 @@ TEST(VanishedSounds, ADroneKeepsWhatItLoadedAndAFreshSelectionSaysWhyItCannot)
                       "TampuraSoundFile resource \"" + cut + "\" not found"}));
         for (int v = 0; v < 5; ++v)
             host::dsp_tick();
-        EXPECT_FALSE(gone.sounds());
-        EXPECT_FALSE(short_.sounds());
+        // A selection that fails changes nothing: the string plays on what it had.
+        EXPECT_TRUE(gone.sounds());
+        EXPECT_TRUE(short_.sounds());
         EXPECT_TRUE(twin.sounds());
         host::dsp_stop();
     }

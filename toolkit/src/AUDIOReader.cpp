@@ -19,7 +19,7 @@ bool usableSampleRate(double rate, const char* fileName)
 
 AUDIOReader::AUDIOReader()
     : buffer(nullptr), available(0), offset(0), fileName(nullptr), bitsPerSample(0), channels(0),
-      dataBytes(0), readErrno(0)
+      dataBytes(0), readErrno(0), peakBits(0)
 {
 }
 
@@ -182,7 +182,14 @@ bool AUDIOReader::readPcmSamples(uint32_t* count, float* first, float* second, b
         }
         dataBytes -= n * width;
         *count -= n;
+        float* const firstFrom = first;
+        float* const secondFrom = second;
         convertBlock(p, n, width, littleEndian, channels, position, first, second);
+        // While the block is in the cache: one pass over the file is all a load makes.
+        peakBits = BufferAudio::largestMagnitude(firstFrom, static_cast<size_t>(first - firstFrom),
+                                                 peakBits);
+        peakBits = BufferAudio::largestMagnitude(
+            secondFrom, static_cast<size_t>(second - secondFrom), peakBits);
     }
     return true;
 }
@@ -190,9 +197,10 @@ bool AUDIOReader::readPcmSamples(uint32_t* count, float* first, float* second, b
 bool AUDIOReader::readAllSamples(BufferAudio* b)
 {
     uint32_t count = static_cast<uint32_t>(b->sampleCount);
+    peakBits = 0;
     if (!readSamples(&count, b->mono, b->right))
         return false;
-    b->measurePeak();
+    b->peak = BufferAudio::peakOf(peakBits);
     b->loaded = true;
     return true;
 }

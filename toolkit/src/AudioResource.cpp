@@ -1,6 +1,7 @@
 #include "toolkit/AudioResource.h"
 
 #include <cctype>
+#include <climits>
 #include <cstring>
 #include <new>
 #include <string>
@@ -16,7 +17,8 @@
 namespace
 {
 
-const std::size_t kLongestId = 999;
+// The longest path the system opens.
+const std::size_t kLongestId = PATH_MAX - 1;
 
 bool endsWith(const char* id, std::size_t n, const char* extension)
 {
@@ -49,6 +51,16 @@ std::recursive_mutex& moduleLoadLock()
     return *lock;
 }
 
+BufferAudio* readSound(const char* id, const PatchFolders& folders)
+{
+    if (id == nullptr)
+        return nullptr;
+    const std::string path =
+        std::strncmp(id, "::", 2) == 0 ? std::string(id) : find_patch_file(id, folders);
+    AudioResource resource(path.c_str());
+    return resource.loaded ? resource.buffer : nullptr;
+}
+
 AudioResource::AudioResource(const char* id_)
     : id(id_ ? strdup(id_) : nullptr), buffer(nullptr), loaded(false), format(None)
 {
@@ -69,16 +81,19 @@ bool AudioResource::load()
     if (std::strncmp(id, "::", 2) == 0)
         return findBundleResource(id + 2);
     const std::size_t n = std::strlen(id);
-    if (n <= kLongestId)
+    if (n > kLongestId)
     {
-        if (endsWith(id, n, ".aiff") || endsWith(id, n, ".aifc") || endsWith(id, n, ".aif"))
-            return readWith(id, &AIFFReader_File::moduleReader(), Aiff);
-        if (endsWith(id, n, ".wave") || endsWith(id, n, ".wav"))
-            return readWith(id, &WAVEReader_File::moduleReader(), Wave);
-        // ".spcmi" needs a name before it.
-        if (n >= 7 && endsWith(id, n, ".spcmi"))
-            return readSpcmi(id);
+        error("Sound file %s: the name is too long (%zu characters; at most %zu)", id, n,
+              kLongestId);
+        return false;
     }
+    if (endsWith(id, n, ".aiff") || endsWith(id, n, ".aifc") || endsWith(id, n, ".aif"))
+        return readWith(id, &AIFFReader_File::moduleReader(), Aiff);
+    if (endsWith(id, n, ".wave") || endsWith(id, n, ".wav"))
+        return readWith(id, &WAVEReader_File::moduleReader(), Wave);
+    // ".spcmi" needs a name before it.
+    if (n >= 7 && endsWith(id, n, ".spcmi"))
+        return readSpcmi(id);
     error("Sound file %s is neither AIFF nor WAVE nor SPCMI", id);
     return false;
 }

@@ -61,22 +61,38 @@ void BufferAudio::releaseSamples()
 
 void BufferAudio::measurePeak()
 {
-    float largest = 0.0f;
-    bool finite = data != nullptr;
+    if (data == nullptr)
+    {
+        peak = HUGE_VALF;
+        return;
+    }
+    int32_t most = 0;
     // The readers fill channels 0 and 1 only, and the players read no others.
     const int32_t filled = channels < 2 ? channels : 2;
     for (int32_t c = 0; c < filled; ++c)
+        most = largestMagnitude(data + static_cast<size_t>(c) * capacity,
+                                static_cast<size_t>(frames), most);
+    peak = peakOf(most);
+}
+
+int32_t BufferAudio::largestMagnitude(const float* samples, size_t n, int32_t most)
+{
+    // A plain integer maximum, which the compiler vectorises.
+    for (size_t i = 0; i < n; ++i)
     {
-        const float* s = data + static_cast<size_t>(c) * capacity;
-        for (int32_t k = 0; k < frames; ++k)
-        {
-            const float a = std::fabs(s[k]);
-            largest = a > largest ? a : largest;
-            // NaN fails this too.
-            finite = finite & (a <= FLT_MAX);
-        }
+        int32_t bits;
+        memcpy(&bits, samples + i, sizeof bits);
+        bits &= 0x7fffffff;
+        most = bits > most ? bits : most;
     }
-    peak = finite ? largest : HUGE_VALF;
+    return most;
+}
+
+float BufferAudio::peakOf(int32_t most)
+{
+    float largest;
+    memcpy(&largest, &most, sizeof largest);
+    return largest <= FLT_MAX ? largest : HUGE_VALF;
 }
 
 void BufferAudio::setSize(int64_t channels_, int64_t frames_)

@@ -23,7 +23,8 @@ const int32_t kChunkFrames = 16384;
 SPCMIReader::SPCMIReader(const char* path_)
     : file(nullptr), path(path_ ? strdup(path_) : nullptr), name(new char[31]()), ver(0), ch(0),
       bps(0), sr(0.0f), frames(0), dataStart(0), filePosFrame(0), chunkBuffer(nullptr),
-      chunkStart(0), chunkFrames(kChunkFrames), framesInChunk(0), hasChunk(false)
+      chunkStart(0), chunkFrames(kChunkFrames), framesInChunk(0), hasChunk(false), silenced(0),
+      peakBits(0)
 {
 }
 
@@ -62,8 +63,13 @@ bool SPCMIReader::read(BufferAudio* b)
     if (!file)
     {
         const int err = errno;
+        if (patch_file_irregular(err))
+        {
+            error("While reading %s\nError:%s", path, patch_file_error(err));
+            return false;
+        }
         error("While reading %s", path);
-        fprintf(stderr, "Details: %s\n", strerror(err));
+        stderr_printf("Details: %s\n", strerror(err));
         return false;
     }
     if (!readHeaderLine())
@@ -80,6 +86,7 @@ bool SPCMIReader::read(BufferAudio* b)
     }
 
     chunkFrames = kChunkFrames;
+    peakBits = 0;
     filePosFrame = 0;
     chunkStart = 0;
     framesInChunk = 0;
@@ -110,7 +117,10 @@ bool SPCMIReader::read(BufferAudio* b)
 
     fclose(file);
     file = nullptr;
-    b->measurePeak();
+    if (silenced > 0)
+        error("%lld samples of %s are not finite numbers: they play as silence",
+              static_cast<long long>(silenced), path);
+    b->peak = BufferAudio::peakOf(peakBits);
     b->loaded = true;
     return true;
 }
@@ -151,7 +161,8 @@ bool SPCMIReader::readMonoChunk(int32_t start, int32_t n, float* destination)
         return false;
     if (!holdChunk(start, n))
         return false;
-    spcmi::convertMono(chunkBuffer + size_t(start - chunkStart) * size_t(bps), bps, n, destination);
+    silenced += spcmi::convertMono(chunkBuffer + size_t(start - chunkStart) * size_t(bps), bps, n,
+                                   destination, peakBits);
     return true;
 }
 
@@ -162,7 +173,7 @@ bool SPCMIReader::readStereoChunk(int32_t start, int32_t n, float* first, float*
         return false;
     if (!holdChunk(start, n))
         return false;
-    spcmi::convertStereo(chunkBuffer + size_t(start - chunkStart) * 2 * size_t(bps), bps, n, first,
-                         second);
+    silenced += spcmi::convertStereo(chunkBuffer + size_t(start - chunkStart) * 2 * size_t(bps),
+                                     bps, n, first, second, peakBits);
     return true;
 }

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "toolkit/BufferAudio.h"
+
 namespace
 {
 
@@ -26,11 +28,21 @@ float sample24(const unsigned char* p)
     return static_cast<float>(v) / 8388607.0f;
 }
 
-float sample32(const unsigned char* p)
+// A float's bits as they are, or 0 when it is NaN or infinite: integer steps only,
+// which the compiler vectorises with the counting and the largest magnitude
+// (BufferAudio::largestMagnitude) around them.
+inline uint32_t finiteBits(const unsigned char* p, int32_t& notFinite)
 {
-    float v;
-    std::memcpy(&v, p, 4);
-    return v;
+    uint32_t bits;
+    std::memcpy(&bits, p, 4);
+    notFinite = (bits & 0x7f800000u) == 0x7f800000u;
+    return notFinite ? 0u : bits;
+}
+
+inline int32_t larger(int32_t most, uint32_t bits)
+{
+    const int32_t magnitude = static_cast<int32_t>(bits & 0x7fffffffu);
+    return magnitude > most ? magnitude : most;
 }
 
 } // namespace
@@ -38,8 +50,10 @@ float sample32(const unsigned char* p)
 namespace spcmi
 {
 
-void convertMono(const unsigned char* p, int32_t bps, int32_t n, float* out)
+int32_t convertMono(const unsigned char* p, int32_t bps, int32_t n, float* __restrict out,
+                    int32_t& most)
 {
+    int32_t silenced = 0;
     switch (bps)
     {
     case 2:
@@ -51,15 +65,28 @@ void convertMono(const unsigned char* p, int32_t bps, int32_t n, float* out)
             out[i] = sample24(p);
         break;
     default:
-        // Floats already: the bytes as they are.
-        if (n > 0)
-            std::memcpy(out, p, size_t(n) * 4);
-        break;
+    {
+        int32_t m = most;
+        for (int32_t i = 0; i < n; ++i)
+        {
+            int32_t bad;
+            const uint32_t bits = finiteBits(p + 4 * i, bad);
+            silenced += bad;
+            m = larger(m, bits);
+            std::memcpy(out + i, &bits, 4);
+        }
+        most = m;
+        return silenced;
     }
+    }
+    most = BufferAudio::largestMagnitude(out, static_cast<size_t>(n > 0 ? n : 0), most);
+    return silenced;
 }
 
-void convertStereo(const unsigned char* p, int32_t bps, int32_t n, float* first, float* second)
+int32_t convertStereo(const unsigned char* p, int32_t bps, int32_t n, float* __restrict first,
+                      float* __restrict second, int32_t& most)
 {
+    int32_t silenced = 0;
     switch (bps)
     {
     case 2:
@@ -77,13 +104,26 @@ void convertStereo(const unsigned char* p, int32_t bps, int32_t n, float* first,
         }
         break;
     default:
-        for (int32_t i = 0; i < n; ++i, p += 8)
+    {
+        int32_t m = most;
+        for (int32_t i = 0; i < n; ++i)
         {
-            first[i] = sample32(p);
-            second[i] = sample32(p + 4);
+            int32_t badA, badB;
+            const uint32_t a = finiteBits(p + 8 * i, badA);
+            const uint32_t b = finiteBits(p + 8 * i + 4, badB);
+            silenced += badA + badB;
+            m = larger(larger(m, a), b);
+            std::memcpy(first + i, &a, 4);
+            std::memcpy(second + i, &b, 4);
         }
-        break;
+        most = m;
+        return silenced;
     }
+    }
+    const size_t frames = static_cast<size_t>(n > 0 ? n : 0);
+    most = BufferAudio::largestMagnitude(first, frames, most);
+    most = BufferAudio::largestMagnitude(second, frames, most);
+    return silenced;
 }
 
 } // namespace spcmi

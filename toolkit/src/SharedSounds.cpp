@@ -49,18 +49,56 @@ bool isBundleResource(const char* id)
     return std::strncmp(id, "::", 2) == 0;
 }
 
+// Bytes of sounds that no object holds any more kept for a while, so that a sound
+// chosen again soon (a tampura's first string between Pa, Ma and Ni) is not read again.
+#ifndef VINDRASOL_RECENT_SOUND_BYTES
+#define VINDRASOL_RECENT_SOUND_BYTES (16 << 20)
+#endif
+const std::size_t kRecentBytes = VINDRASOL_RECENT_SOUND_BYTES;
+
 struct Sound
 {
-    std::string id;
+    std::string key; // the path its file was found at, or a bundle resource's id
     BufferAudio* buffer;
-    int holds;
-    FileIdentity file; // of the file read: a bundle resource's is found by the load
-    bool current;      // found by its id; false once its file has changed
+    int holds;                  // 0: kept as a recent sound
+    FileIdentity file;          // of the file read: a bundle resource's is found by the load
+    bool current;               // found by its key; false once its file has changed
+    bool recent = false;        // no holds: counted among the recent bytes
+    unsigned long released = 0; // when its last hold went, for the oldest recent first
 };
+
+std::size_t bytesOf(const BufferAudio* b)
+{
+    return static_cast<std::size_t>(b->capacity) * static_cast<std::size_t>(b->channels) *
+           sizeof(float);
+}
 
 struct Store
 {
+    std::mutex mutex; // never held while a sound is read
     std::vector<Sound> sounds;
+    std::size_t recentBytes = 0;
+    unsigned long releases = 0;
+
+    // Under mutex: the sounds that go, for the caller to free once it has let go.
+    void drop(std::vector<Sound>::iterator it, std::vector<BufferAudio*>& freed)
+    {
+        if (it->recent)
+            recentBytes -= bytesOf(it->buffer);
+        freed.push_back(it->buffer);
+        sounds.erase(it);
+    }
+    void keepRecentWithin(std::size_t bound, std::vector<BufferAudio*>& freed)
+    {
+        while (recentBytes > bound)
+        {
+            auto oldest = sounds.end();
+            for (auto it = sounds.begin(); it != sounds.end(); ++it)
+                if (it->recent && (oldest == sounds.end() || it->released < oldest->released))
+                    oldest = it;
+            drop(oldest, freed);
+        }
+    }
 };
 
 // Never destroyed: objects may give their holds back after the other statics went.
@@ -70,42 +108,68 @@ Store& store()
     return *s;
 }
 
+void freeAll(const std::vector<BufferAudio*>& freed)
+{
+    for (BufferAudio* b : freed)
+        delete b;
+}
+
 } // namespace
 
-BufferAudio* SharedSounds::take(const char* id)
+BufferAudio* SharedSounds::take(const char* id, const PatchFolders& folders,
+                                const BufferAudio* keep)
 {
     if (id == nullptr || id[0] == '\0')
         return nullptr;
-    std::lock_guard<std::recursive_mutex> loading(moduleLoadLock());
-    std::vector<Sound>& sounds = store().sounds;
-    for (Sound& s : sounds)
+    // A file by the path it is found at, so that two objects whose folders find two
+    // files of one name share neither; a bundle resource by its id.
+    const bool resource = isBundleResource(id);
+    const std::string key = resource ? std::string(id) : find_patch_file(id, folders);
+    // Taken before the read: a change while it reads shows at the next take.
+    FileIdentity file = resource ? FileIdentity() : identityOf(key.c_str());
+    Store& st = store();
+    std::vector<BufferAudio*> freed;
     {
-        if (!s.current || s.id != id)
-            continue;
-        if (identityOf(s.buffer->path) == s.file)
+        std::lock_guard<std::mutex> lock(st.mutex);
+        for (auto it = st.sounds.begin(); it != st.sounds.end(); ++it)
         {
-            ++s.holds;
-            return s.buffer;
+            if (!it->current || it->key != key)
+                continue;
+            const FileIdentity now = resource ? identityOf(it->buffer->path) : file;
+            // A copy the taker holds outlives its file; a recent one does not.
+            if (now == it->file || (it->buffer == keep && it->holds > 0 && !now.exists))
+            {
+                if (it->recent)
+                    st.recentBytes -= bytesOf(it->buffer);
+                it->recent = false;
+                ++it->holds;
+                return it->buffer;
+            }
+            it->current = false;
+            if (it->recent)
+                st.drop(it, freed);
+            break;
         }
-        s.current = false;
     }
+    freeAll(freed);
 
+    BufferAudio* read = readSound(key.c_str(), PatchFolders());
+    if (read == nullptr)
+        return nullptr;
+    if (resource)
+        file = identityOf(read->path);
     try
     {
-        sounds.reserve(sounds.size() + 1);
-        std::string key(id);
-        // Taken before the read: a change while it reads shows at the next take.
-        FileIdentity file = isBundleResource(id) ? FileIdentity() : identityOf(id);
-        AudioResource resource(id);
-        if (!resource.loaded || resource.buffer == nullptr)
-            return nullptr;
-        if (isBundleResource(id))
-            file = identityOf(resource.buffer->path);
-        sounds.push_back({std::move(key), resource.buffer, 1, file, true});
-        return resource.buffer;
+        std::lock_guard<std::mutex> lock(st.mutex);
+        for (Sound& other : st.sounds)
+            if (other.current && other.key == key)
+                other.current = false; // read meanwhile by another taker: this one is newer
+        st.sounds.push_back({key, read, 1, file, true});
+        return read;
     }
     catch (const std::bad_alloc&)
     {
+        delete read;
         return nullptr;
     }
 }
@@ -114,26 +178,36 @@ void SharedSounds::giveBack(BufferAudio* buffer)
 {
     if (buffer == nullptr)
         return;
+    Store& st = store();
+    std::vector<BufferAudio*> freed;
     {
-        std::lock_guard<std::recursive_mutex> loading(moduleLoadLock());
-        std::vector<Sound>& sounds = store().sounds;
-        for (auto it = sounds.begin(); it != sounds.end(); ++it)
+        std::lock_guard<std::mutex> lock(st.mutex);
+        auto it = st.sounds.begin();
+        while (it != st.sounds.end() && it->buffer != buffer)
+            ++it;
+        if (it == st.sounds.end())
+            freed.push_back(buffer); // not held here: the caller's own
+        else if (--it->holds == 0)
         {
-            if (it->buffer != buffer)
-                continue;
-            if (--it->holds > 0)
-                return;
-            sounds.erase(it);
-            break;
+            if (it->current && bytesOf(buffer) <= kRecentBytes)
+            {
+                it->recent = true;
+                it->released = ++st.releases;
+                st.recentBytes += bytesOf(buffer);
+                st.keepRecentWithin(kRecentBytes, freed);
+            }
+            else
+                st.drop(it, freed);
         }
     }
-    delete buffer;
+    freeAll(freed);
 }
 
 int SharedSounds::holds(const BufferAudio* buffer)
 {
-    std::lock_guard<std::recursive_mutex> loading(moduleLoadLock());
-    for (const Sound& s : store().sounds)
+    Store& st = store();
+    std::lock_guard<std::mutex> lock(st.mutex);
+    for (const Sound& s : st.sounds)
         if (s.buffer == buffer)
             return s.holds;
     return 0;

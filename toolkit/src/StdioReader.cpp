@@ -44,7 +44,7 @@ template <class Format> bool StdioReader<Format>::open(const char* path, BufferA
     if (!file)
     {
         const int err = path ? errno : ENOENT;
-        error("Error while reading %s\nError:%s", path ? path : "", strerror(err));
+        error("Error while reading %s\nError:%s", path ? path : "", patch_file_error(err));
         return false;
     }
     const bool ok = b && this->readHeader(b);

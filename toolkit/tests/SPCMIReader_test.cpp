@@ -85,14 +85,28 @@ TEST(SPCMIReader, ReadsTwoChannelsOfShorts)
     EXPECT_TRUE(r.errors.empty());
 }
 
-TEST(SPCMIReader, FloatsArriveUnchanged)
+// A player must never read a NaN or an infinity: those load as 0.
+TEST(SPCMIReader, FiniteFloatsArriveUnchangedAndTheOthersAsSilence)
 {
-    const std::vector<float> values = {0.25f, -3.5f, std::numeric_limits<float>::denorm_min(),
-                                       std::numeric_limits<float>::quiet_NaN()};
-    TempFile f("floats.spcmi", spcmi<float>(header(1, 4, 4, 80), 80, values));
-    Read r = read(f);
-    ASSERT_TRUE(r.ok);
-    EXPECT_EQ(memcmp(r.b->mono, values.data(), sizeof(float) * 4), 0);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float tiny = std::numeric_limits<float>::denorm_min();
+    const std::vector<float> values = {0.25f, -3.5f, tiny, nan, inf, -0.0f, -inf, 0.5f};
+    const std::vector<float> loaded = {0.25f, -3.5f, tiny, 0.0f, 0.0f, -0.0f, 0.0f, 0.5f};
+    for (int ch : {1, 2})
+    {
+        TempFile f("floats.spcmi", spcmi<float>(header(ch, 4, 8 / ch, 80), 80, values));
+        Read r = read(f);
+        ASSERT_TRUE(r.ok);
+        std::vector<float> got;
+        for (int k = 0; k < 8 / ch; ++k)
+            for (int c = 0; c < ch; ++c)
+                got.push_back(channel(*r.b, c)[static_cast<std::size_t>(k)]);
+        EXPECT_EQ(memcmp(got.data(), loaded.data(), sizeof(float) * 8), 0) << ch;
+        EXPECT_EQ(r.errors, std::vector<std::string>{"3 samples of " + f.path +
+                                                     " are not finite numbers: they play as "
+                                                     "silence"});
+    }
 }
 
 TEST(SPCMIReader, ThreeByteSamplesAreSigned24BitNative)

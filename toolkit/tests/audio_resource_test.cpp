@@ -128,9 +128,8 @@ TEST_F(AudioResources, TheExtensionPicksTheReader)
 
 TEST_F(AudioResources, IdsWithoutAKnownExtensionFail)
 {
-    const std::string longId = std::string(996, 'a') + ".aif";
     for (const std::string& id :
-         {std::string("string1.mp3"), std::string(".spcmi"), std::string("aif"), longId})
+         {std::string("string1.mp3"), std::string(".spcmi"), std::string("aif")})
     {
         AudioResource resource(id.c_str());
         EXPECT_FALSE(resource.loaded);
@@ -138,9 +137,16 @@ TEST_F(AudioResources, IdsWithoutAKnownExtensionFail)
         EXPECT_EQ(errors(), (std::vector<std::string>{"Sound file " + id +
                                                       " is neither AIFF nor WAVE nor SPCMI"}));
     }
-    // Just within the limits the reader is tried, and its own message comes.
+    // A name longer than the system opens says so.
+    const std::string tooLong = std::string(4092, 'a') + ".aif";
+    AudioResource refused(tooLong.c_str());
+    EXPECT_FALSE(refused.loaded);
+    EXPECT_EQ(errors(), (std::vector<std::string>{"Sound file " + tooLong +
+                                                  ": the name is too long (4096 characters; "
+                                                  "at most 4095)"}));
+    // Within the limits the reader is tried, and its own message comes.
     for (const std::string& id :
-         {std::string(995, 'a') + ".aif", std::string(".aif"), std::string("x.spcmi")})
+         {std::string(4091, 'a') + ".aif", std::string(".aif"), std::string("x.spcmi")})
     {
         AudioResource resource(id.c_str());
         EXPECT_FALSE(resource.loaded);
@@ -320,17 +326,17 @@ TEST_F(AudioResources, SharedSoundsHoldOneCopyOfEachUnchangedFile)
 {
     const fs::path file = root / "string1.wav";
     wave(file);
-    BufferAudio* a = SharedSounds::take(file.c_str());
+    BufferAudio* a = SharedSounds::take(file.c_str(), {});
     ASSERT_NE(a, nullptr);
-    EXPECT_EQ(SharedSounds::take(file.c_str()), a);
+    EXPECT_EQ(SharedSounds::take(file.c_str(), {}), a);
     EXPECT_EQ(SharedSounds::holds(a), 2);
     EXPECT_EQ(a->peak, 0.5f) << "the readers measure what they loaded";
 
     registerBoth();
     spcmi(plugin / "Resources" / "drone.spcmi");
-    BufferAudio* resource = SharedSounds::take("::drone");
+    BufferAudio* resource = SharedSounds::take("::drone", {});
     ASSERT_NE(resource, nullptr);
-    EXPECT_EQ(SharedSounds::take("::drone"), resource);
+    EXPECT_EQ(SharedSounds::take("::drone", {}), resource);
     SharedSounds::giveBack(resource);
     SharedSounds::giveBack(resource);
     EXPECT_EQ(SharedSounds::holds(resource), 0);
@@ -339,20 +345,20 @@ TEST_F(AudioResources, SharedSoundsHoldOneCopyOfEachUnchangedFile)
     const fs::path replacement = root / "replacement.wav";
     ASSERT_TRUE(testsupport::writeWave(replacement, 3, 1, halves));
     fs::rename(replacement, file);
-    BufferAudio* fresh = SharedSounds::take(file.c_str());
+    BufferAudio* fresh = SharedSounds::take(file.c_str(), {});
     ASSERT_NE(fresh, nullptr);
     EXPECT_NE(fresh, a);
     EXPECT_EQ(fresh->frames, 3);
     EXPECT_EQ(SharedSounds::holds(a), 2) << "the old copy stays with its holders";
-    EXPECT_EQ(SharedSounds::take(file.c_str()), fresh);
+    EXPECT_EQ(SharedSounds::take(file.c_str(), {}), fresh);
 
     // The same inode and size, written again later.
     fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(5));
-    BufferAudio* touched = SharedSounds::take(file.c_str());
+    BufferAudio* touched = SharedSounds::take(file.c_str(), {});
     EXPECT_NE(touched, fresh);
 
     fs::remove(file);
-    EXPECT_EQ(SharedSounds::take(file.c_str()), nullptr) << "a file gone fails as a load does";
+    EXPECT_EQ(SharedSounds::take(file.c_str(), {}), nullptr) << "a file gone fails as a load does";
     EXPECT_EQ(errors().size(), 1u);
 
     for (BufferAudio* b : {a, a, fresh, fresh, touched})
@@ -360,4 +366,40 @@ TEST_F(AudioResources, SharedSoundsHoldOneCopyOfEachUnchangedFile)
     for (BufferAudio* b : {a, fresh, touched})
         EXPECT_EQ(SharedSounds::holds(b), 0);
     SharedSounds::giveBack(new BufferAudio("own", nullptr)); // freed, not leaked
+}
+
+// A relative name is the file the taker's folders find, then the current folder's:
+// objects of two patches share no file of one name, and each version is told by the
+// file that was read, not by the name seen from the current folder.
+TEST_F(AudioResources, SharedSoundsKnowAFileByWhereItWasFound)
+{
+    const fs::path a = root / "a", b = root / "b", here = root / "here";
+    for (const fs::path& f : {a, b, here})
+        fs::create_directories(f);
+    const auto write = [](const fs::path& p, float v)
+    { ASSERT_TRUE(testsupport::writeWave(p, 4, 1, testsupport::steady(v))); };
+    write(a / "s.wav", 0.5f);
+    write(b / "s.wav", 0.25f);
+    write(here / "s.wav", 0.125f);
+    fs::current_path(here);
+    const PatchFolders inA{a.string()}, inB{b.string()};
+
+    BufferAudio* fromA = SharedSounds::take("s.wav", inA);
+    BufferAudio* fromB = SharedSounds::take("s.wav", inB);
+    BufferAudio* fromHere = SharedSounds::take("s.wav", {});
+    ASSERT_TRUE(fromA && fromB && fromHere);
+    EXPECT_EQ(fromA->data[0], 0.5f);
+    EXPECT_EQ(fromB->data[0], 0.25f);
+    EXPECT_EQ(fromHere->data[0], 0.125f);
+    EXPECT_EQ(SharedSounds::take("s.wav", inA), fromA) << "read once";
+    EXPECT_EQ(SharedSounds::take("s.wav", PatchFolders{(root / "none").string(), a.string()}),
+              fromA);
+
+    write(a / "t.wav", 0.75f);
+    fs::rename(a / "t.wav", a / "s.wav");
+    BufferAudio* fresh = SharedSounds::take("s.wav", inA);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->data[0], 0.75f) << "written again beside the patch: read afresh";
+    EXPECT_EQ(SharedSounds::take("s.wav", {}), fromHere);
+    EXPECT_TRUE(errors().empty());
 }

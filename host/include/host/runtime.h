@@ -41,8 +41,9 @@ HOST_API void console_clear();
 // Where lines are echoed as they are written; by default to standard error as
 // "post: TEXT" and "error: TEXT". An empty function echoes nothing.
 HOST_API void set_console_echo(std::function<void(const ConsoleLine&)> echo);
-// Where stderr_printf's text goes instead of standard error (an empty function: there).
-HOST_API void set_stderr_echo(std::function<void(const std::string&)> echo);
+// Where stderr_printf's and object_stderr's text goes instead of standard error (an
+// empty function: there), with the object it was written for, or null.
+HOST_API void set_stderr_echo(std::function<void(t_object*, const std::string&)> echo);
 
 // ---- modules ----
 // Folders searched for a bundle named after a class that is not yet known.
@@ -190,6 +191,13 @@ HOST_API void set_outlet_log(bool on);
 // The folder of the patch being played: a relative path given to open_patch_file
 // is looked up there first. Empty (at first): only the current folder.
 HOST_API void set_patch_folder(const std::string& folder);
+// The folders patch_folders gives on the calling thread from now on, in place of the
+// patch's folder: for a host whose objects live in patches of their own, such as
+// Pd's canvases, which sets them before it makes each.
+HOST_API void set_creation_folders(const std::vector<std::string>& folders);
+
+// ---- live or offline (host_plays_live) ----
+HOST_API void set_plays_live(bool live);
 
 // ---- scheduler and clock ----
 // Runs every due call in order; returns how many ran.

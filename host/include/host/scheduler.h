@@ -34,3 +34,9 @@ bool schedule_delay(O* x, void (*routine)(O*, t_symbol*, long, t_atom*), double 
 
 // The host's time in milliseconds.
 HOST_API long gettime();
+
+// Whether the host plays live, against real time (Pd, but for its batch mode): work
+// that takes longer than a vector (reading a sound file) is then done off the host's
+// threads and taken up when it is done. An offline host (hostrun, Pd's batch mode, the
+// default) waits for it where it is asked for, so that every render is exact.
+HOST_API bool host_plays_live();

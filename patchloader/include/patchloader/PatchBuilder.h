@@ -19,6 +19,9 @@ class _strdz;
 _strdz* lRe(t_object* owner, const _strd* name);
 // Parses the plaintext (wiped and deleted here) and builds it into owner's patcher.
 void dMp(t_object* owner, _strd* plaintext);
+// The description the plaintext (wiped and deleted here) holds, or null when it is
+// none; dMp's first half, which touches no host object.
+_fdv* readPatch(_strd* plaintext);
 // The patcher that holds owner, or null.
 t_object* getPatcher(t_object* owner);
 // Builds description into patcher; nothing when either is null or description is not

@@ -27,6 +27,10 @@ public:
     ParameterDescriptor descriptors[kParameters];
     float sampleRate;
 
+protected:
+    // A file's samples are made into their sustain loop as they are read.
+    SoundFileLoad::Prepare samplesPreparation() const override;
+
 private:
     // The name, the build date and the table of parameters.
     static const Traits kTraits;

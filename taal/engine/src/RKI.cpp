@@ -2,6 +2,9 @@
 
 #include <climits>
 #include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "host/host.h"
 #include "platform/vector_ops.h"
@@ -13,6 +16,9 @@
 #include "taal/RKxTL.h"
 #include "taal/TaalCatalogue.h"
 #include "taal/TaalPhrase.h"
+#include "taal/Tap.h"
+#include "toolkit/AudioResource.h"
+#include "toolkit/BufferAudio.h"
 #include "toolkit/StringPlayer.h"
 
 namespace
@@ -67,12 +73,46 @@ const char* orEmpty(const char* text)
     return text != nullptr ? text : "";
 }
 
+// The tap sounds of a selection, read on the loader; the player's once it completes
+// the switch.
+class PhraseLoad : public Load
+{
+public:
+    PhraseLoad(RKxP& player, uint64_t ticket, std::vector<Tap*> taps, const PatchFolders& folders)
+        : player_(player), ticket_(ticket), taps_(std::move(taps)), folders_(folders)
+    {
+        for (const Tap* tap : taps_)
+            names_.emplace_back(tap->soundFile);
+    }
+    ~PhraseLoad() override
+    {
+        for (BufferAudio* s : sounds_)
+            delete s;
+    }
+
+    void run() override
+    {
+        for (const std::string& name : names_)
+            sounds_.push_back(readSound(name.c_str(), folders_));
+    }
+    void finish() override { player_.completeSwitch(ticket_, taps_, sounds_); }
+
+private:
+    RKxP& player_; // read only at finish, when the engine lives
+    const uint64_t ticket_;
+    const std::vector<Tap*> taps_; // the book's, which lives as long as the module
+    std::vector<std::string> names_;
+    const PatchFolders folders_;
+    std::vector<BufferAudio*> sounds_;
+};
+
 } // namespace
 
 // ---- construction and the book ----
 
 RKI::RKI()
-    : generator(new RKxG(0, false, 1001, getTaalBook())), listener(nullptr), selectedTaalName{}
+    : generator(new RKxG(0, false, 1001, getTaalBook())), listener(nullptr), selectedTaalName{},
+      folders_(patch_folders())
 {
     generator->setQuality(1);
     generator->setGeneralLevel(1.0f);
@@ -244,10 +284,13 @@ void RKI::setProgram(const char* name)
 
 void RKI::request(RKxTL* taal, TaalPhrase* phrase)
 {
-    // Made ready here, its sounds loaded: the audio thread only takes it up.
-    char text[kSelectionTextSize];
-    RKxG::formatSelection(taal, phrase, text, sizeof text);
-    generator->setStringParameter(0, text);
+    // Its sounds read on the loader and made ready back here: the audio thread only
+    // takes it up.
+    std::vector<Tap*> unread;
+    RKxP& player = generator->player;
+    const uint64_t ticket = player.requestSwitch(taal, phrase, unread);
+    if (ticket != 0)
+        loads.request(0, std::make_unique<PhraseLoad>(player, ticket, std::move(unread), folders_));
     if (listener != nullptr)
         listener->taalChanged(taal, phrase);
 }

@@ -154,6 +154,7 @@ struct PreparedPhrase
 {
     RKxTL* taal;
     TaalPhrase* phrase; // its taps counted up
+    uint64_t ticket;    // while asked for
     int32_t taps;       // the voices it uses
     // A new pool when the player's is too small; null otherwise.
     StringPlayer** voices;
@@ -234,8 +235,8 @@ RKxP::RKxP()
       voicesInUse(0), workBuffer(nullptr), slotFadeLength(kSlotFadeLength),
       slotFadeRamp(new float[kSlotFadeLength]), listener(nullptr), slotCount(0), slot(0),
       tempo(120.0f), samplesPerSlot(0), elapsed(0), sampleRate(0.0f), capacity(0), quality(0),
-      voiceGain(nullptr), fadeMark{}, mixReach(0.0f), poolAfter_(0), waiting_(nullptr),
-      taken_(nullptr)
+      voiceGain(nullptr), fadeMark{}, mixReach(0.0f), requested_(nullptr), tickets_(0),
+      poolAfter_(0), waiting_(nullptr), taken_(nullptr)
 {
     for (int i = 0; i < kSlotFadeLength; ++i)
         slotFadeRamp[i] = static_cast<float>(kSlotFadeLength - 1 - i) / kSlotFadeLength;
@@ -247,6 +248,7 @@ RKxP::~RKxP()
     {
         std::lock_guard<std::mutex> own(handOverLock_);
         std::lock_guard<std::mutex> taps(tapsLock());
+        disposeRequested();
         disposeWaiting();
         releaseTaken();
         if (phrase != nullptr)
@@ -322,22 +324,72 @@ void RKxP::setQuality(int q)
 
 bool RKxP::prepareSwitch(RKxTL* newTaal, TaalPhrase* newPhrase)
 {
-    if (newTaal == nullptr || newPhrase == nullptr)
+    std::vector<Tap*> unread;
+    const uint64_t ticket = requestSwitch(newTaal, newPhrase, unread);
+    if (ticket == 0)
         return false;
+    std::vector<BufferAudio*> sounds;
+    for (Tap* tap : unread)
+        sounds.push_back(tap->readSound(PatchFolders()));
+    return completeSwitch(ticket, unread, sounds);
+}
+
+uint64_t RKxP::requestSwitch(RKxTL* newTaal, TaalPhrase* newPhrase, std::vector<Tap*>& unread)
+{
+    if (newTaal == nullptr || newPhrase == nullptr)
+        return 0;
     std::lock_guard<std::mutex> own(handOverLock_);
     std::lock_guard<std::mutex> taps(tapsLock());
     // What earlier switches let go goes first, as it went at their vectors; the phrase
-    // waiting goes after the new one is counted, so that a tap both use stays loaded.
+    // asked for before goes after the new one is counted, so that a tap both use stays
+    // loaded.
     releaseTaken();
     auto* next = new (std::nothrow) PreparedPhrase{};
     if (next == nullptr)
-        return false;
+        return 0;
     next->taal = newTaal;
     next->phrase = newPhrase;
+    next->ticket = ++tickets_;
     countUp(newPhrase);
+    disposeRequested();
+    requested_ = next;
+    forEachTapUse(newPhrase,
+                  [&unread](Tap* tap)
+                  {
+                      if (tap->loaded == 0 && tap->soundFile[0] != '\0' &&
+                          std::find(unread.begin(), unread.end(), tap) == unread.end())
+                          unread.push_back(tap);
+                  });
+    return next->ticket;
+}
+
+bool RKxP::completeSwitch(uint64_t ticket, const std::vector<Tap*>& unread,
+                          std::vector<BufferAudio*>& sounds)
+{
+    std::lock_guard<std::mutex> own(handOverLock_);
+    std::lock_guard<std::mutex> taps(tapsLock());
+    PreparedPhrase* next =
+        requested_ != nullptr && requested_->ticket == ticket ? requested_ : nullptr;
+    for (std::size_t i = 0; i < unread.size() && i < sounds.size(); ++i)
+        if (next != nullptr && unread[i]->loaded == 0)
+        {
+            unread[i]->take(sounds[i]);
+            sounds[i] = nullptr;
+        }
+    for (BufferAudio*& sound : sounds)
+    {
+        delete sound; // loaded meanwhile, or no longer wanted
+        sound = nullptr;
+    }
+    if (next == nullptr)
+        return false;
+    requested_ = nullptr;
+    releaseTaken();
     disposeWaiting();
+    TaalPhrase* newPhrase = next->phrase;
     if (newPhrase->maxTapsPerBol < 0)
         newPhrase->maxTapsPerBol = largestTapCount(newPhrase);
+    // Every tap counted here is loaded by now; one with no sound file is marked so.
     forEachTapUse(newPhrase, [](Tap* tap) { tap->ensureLoaded(); });
     makeLabels(newPhrase);
 
@@ -381,6 +433,7 @@ void RKxP::withdraw()
 {
     std::lock_guard<std::mutex> own(handOverLock_);
     std::lock_guard<std::mutex> taps(tapsLock());
+    disposeRequested();
     disposeWaiting();
     releaseTaken();
 }
@@ -418,6 +471,14 @@ void RKxP::disposeWaiting()
         return;
     poolAfter_ = left->poolBefore;
     dispose(left);
+}
+
+void RKxP::disposeRequested()
+{
+    if (requested_ == nullptr)
+        return;
+    dispose(requested_);
+    requested_ = nullptr;
 }
 
 void RKxP::releaseTaken()

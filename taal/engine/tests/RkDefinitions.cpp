@@ -27,12 +27,18 @@ void loadTestDefinitions(RKxBN& book)
 
 } // namespace
 
+void useDefinitions(const std::string& text)
+{
+    definitions() = text;
+    RKI::setTaalBookLoader(loadTestDefinitions);
+}
+
 void useTestDefinitions()
 {
     static const testsupport::TempFolder folder;
     const std::string tap = folder.file("k.wav");
     testsupport::writeWave(tap, kTapFrames, 1, testsupport::steady(kTap));
-    definitions() =
+    useDefinitions(
         "d {\n"
         "  tempos { tempo { id = \"f\" name = \"Fast\" min = 120 }\n"
         "           tempo { id = \"s\" name = \"Slow\" min = 30 }\n"
@@ -62,8 +68,7 @@ void useTestDefinitions()
         "           description = \"\"\n"
         "      phrase { name = \"Short\" content = \"ka\" } }\n"
         "  }\n"
-        "}\n";
-    RKI::setTaalBookLoader(loadTestDefinitions);
+        "}\n");
 }
 
 std::string letterPairs(const std::string& text)

@@ -19,6 +19,8 @@ const float kTap = 0.5f;
 
 // Writes the tap's sound and sets the book's loader; once per process.
 void useTestDefinitions();
+// The book is loaded from text instead, when the first engine is made.
+void useDefinitions(const std::string& text);
 
 // The code that "st" takes for a unique name: 'A' plus each byte's high four bits,
 // then 'A' plus its low four.

@@ -20,14 +20,19 @@ Tap::~Tap()
 
 void Tap::ensureLoaded()
 {
-    if (loaded != 0)
-        return;
-    if (soundFile[0] != '\0')
-    {
-        AudioResource resource(soundFile);
-        if (resource.loaded)
-            sound = resource.buffer;
-    }
+    if (loaded == 0)
+        take(readSound(PatchFolders()));
+}
+
+BufferAudio* Tap::readSound(const PatchFolders& folders) const
+{
+    return soundFile[0] != '\0' ? ::readSound(soundFile, folders) : nullptr;
+}
+
+void Tap::take(BufferAudio* taken)
+{
+    delete sound;
+    sound = taken;
     loaded = 1;
 }
 

@@ -153,12 +153,26 @@ bool tuningOk(const char* message, long value)
     return tuningWithinRange("rk~", message, value);
 }
 
+// ---- the loader: a selection's tap sounds read off the message side ----
+
+void rk_loaded(t_rk* x, t_symbol*, long, t_atom*)
+{
+    if (x->engine)
+        x->engine->finishLoads();
+}
+
+bool rk_wake(t_object* x)
+{
+    return schedule_delay(reinterpret_cast<t_rk*>(x), rk_loaded, 0, nullptr, 0, nullptr);
+}
+
 // ---- new, free ----
 
 t_rk* rk_new()
 {
     auto* x = static_cast<t_rk*>(newobject(rk_class));
     x->engine = new RKI();
+    x->engine->loads.setOwner(&x->header.z_ob, rk_wake);
     x->outlets = new void*[4];
     // Each new outlet lies left of the ones before it.
     x->outlets[3] = listout(x);
@@ -407,5 +421,8 @@ int rk_setup()
     addmess(rk_state, "state", A_LONG, A_NOTHING);
     post("rk~ (built Apr 18 2009 21:33:27)");
     z_add_signalmethod();
+    // The definitions are read as the module is set up, so that a box made while a
+    // live patch plays waits for nothing.
+    RKI::getTaalBook();
     return 0;
 }

@@ -92,24 +92,13 @@ const int kTaal = 5;
 
 // Solo plays one stroke at a time, Duo two at once, each of its own; Solo's Two also
 // asks for a stroke whose file is missing.
-std::string& definitions()
-{
-    static std::string text;
-    return text;
-}
-
-void loadDefinitions(RKxBN& book)
-{
-    book.load(definitions().c_str());
-}
-
 void useDefinitions()
 {
     static const testsupport::TempFolder folder;
     const std::string file[] = {folder.file("a.wav"), folder.file("b.wav"), folder.file("c.wav")};
     for (const std::string& f : file)
         testsupport::writeWave(f, 4000, 1, testsupport::steady(0.25f));
-    definitions() =
+    rktest::useDefinitions(
         "d {\n"
         "  tempos { tempo { id = \"m\" name = \"Medium\" min = 30 } }\n"
         "  taps { tap { n = \"a\" sf = \"" +
@@ -126,8 +115,7 @@ void useDefinitions()
         "    taal { name = \"Duo\" beats = 2 style = \"T\" category = \"X\" description = \"\"\n"
         "      phrase { name = \"Both\" laya_id = \"m\" main_of_taal = 1 content = \"kb; kb\" } }\n"
         "  }\n"
-        "}\n";
-    RKI::setTaalBookLoader(loadDefinitions);
+        "}\n");
 }
 
 std::string select(const std::string& taal)

@@ -7,10 +7,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "tampura/DroneParameters.h"
 #include "tampura/DroneRules.h"
 #include "tampura/RetiredSounds.h"
+#include "tampura/SoundFileLoad.h"
 #include "tampura/TampuraString.h"
 #include "toolkit/FaderListener.h"
 #include "toolkit/NoteLengthListener.h"
@@ -59,6 +61,13 @@ public:
 
     // ---- sound files ----
     bool selectFile(long string, const char* fileName) override;
+    // The same through the module's loader: the load of string k's sound fileName (in
+    // the generator's folders), whose samples take hands back to takeLoadedFile on the
+    // message side; null for a string number outside 0 to 4.
+    std::unique_ptr<Load> soundFileLoad(long k, const char* fileName, SoundFileLoad::Take take);
+    // String k takes what its load read; selectFile's result. A load that failed
+    // leaves the string with the sound it had.
+    bool takeLoadedFile(long k, const char* fileName, BufferAudio* samples, int8_t prepared);
     void activateString(long string) override;
     bool selectFileForAll(const char* fileName) override;
     void activateAllStrings() override;
@@ -146,6 +155,8 @@ public:
     char versionText[256];
     const char* buildDate;
     RetiredSounds retiredSounds; // the samples of released sound files
+    // Where the object it was made for finds the files it names.
+    const PatchFolders folders;
 
 protected:
     // Makes s string k: it follows the total tuning.
@@ -161,6 +172,8 @@ protected:
 
     // The pluck cycle's settings, for the parameters of its parts; none here.
     virtual NoteLengthListener* pluckCycle() { return nullptr; }
+    // What the generator makes of the samples it reads, on the loader; nothing here.
+    virtual SoundFileLoad::Prepare samplesPreparation() const { return nullptr; }
 
 private:
     using PartRule = void (*)(TuningGroup& part, long value, const TuningGroup& main,

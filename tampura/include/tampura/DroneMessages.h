@@ -3,10 +3,15 @@
 // forwarders to its generator, each message handled whole before the next.
 #pragma once
 
+#include <memory>
 #include <mutex>
+#include <string>
 
 #include "host/signals.h"
 #include "tampura/OneAtATime.h"
+#include "toolkit/Loads.h"
+
+class BufferAudio;
 
 // A string number from 0 to 4; any other gives "OBJECT: MESSAGE: no string K".
 bool stringNumberOk(const char* object, const char* message, long k);
@@ -55,7 +60,18 @@ public:
     DroneMessages(const DroneMessages&) = delete;
     DroneMessages& operator=(const DroneMessages&) = delete;
 
-    bool selectFile(long string, const char* name) { return message()->selectFile(string, name); }
+    // String k's sound is read on the module's loader: a live host goes on playing what
+    // the string has until it is read; an offline host has it read before this returns.
+    void selectFile(long k, const char* name)
+    {
+        std::unique_ptr<Load> load = message()->soundFileLoad(
+            k, name,
+            [this, k](const std::string& file, BufferAudio* samples, int8_t prepared)
+            { message()->takeLoadedFile(k, file.c_str(), samples, prepared); });
+        loads.request(static_cast<int>(k), std::move(load));
+    }
+    // Message side: the strings take up the sounds read since.
+    void finishLoads() { loads.finish(); }
     void setOn(long string, bool on) { message()->setOn(string, on); }
     void setFader(long string, float level) { message()->setFader(string, level); }
     void setGeneralFader(float level) { message()->setGeneralFader(level); }
@@ -77,6 +93,7 @@ public:
     }
 
     Generator* generator;
+    Loads loads; // the strings' sound files, one key a string
 
 protected:
     OneAtATime<Generator> message() { return {messageLock_, generator}; }

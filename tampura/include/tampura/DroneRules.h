@@ -10,11 +10,19 @@
 
 using SoundFileList = PtrList<TampuraSoundFile>;
 
-// Selects the file named fileName for string: found in files by name or made at
-// their front, counted, given to the string's setSoundFile; the file the string
-// held before is released when no selection holds it any more, its samples retired.
+// Selects the file named fileName for string: its samples taken (TampuraSoundFile::
+// take, in folders), then as takeSoundFile.
 bool selectSoundFile(SoundFileList& files, TampuraString& string, const char* fileName,
-                     RetiredSounds& retired);
+                     const PatchFolders& folders, RetiredSounds& retired);
+// The string takes samples (a hold, or null for a load that failed) for fileName:
+// the file of files that holds them, or a new one at their front (its sustain as
+// given), counted and given to the string's setSoundFile; the file the string held
+// before is released when no selection holds it any more, its samples retired.
+// Whether the string has samples.
+bool takeSoundFile(SoundFileList& files, TampuraString& string, const char* fileName,
+                   BufferAudio* samples, RetiredSounds& retired, int8_t sustain = -1);
+// The file of that name holding samples, the newest; null when there is none.
+const TampuraSoundFile* loadedSoundFile(SoundFileList& files, const char* fileName);
 
 // A string's own offset: the group rule, then the string's pitch rule.
 void setOwnSemitones(TampuraString& string, long value);

@@ -8,7 +8,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "tampura/TampuraSoundFile.h"
 #include "toolkit/SharedRecord.h"
@@ -38,8 +37,8 @@ public:
 
     // The player's ratio: ratio x the string's own offset, as single-precision factors.
     void applyPitch();
-    // The whole name of the current sound ("" for none); name holds it cut to 511.
-    const char* selectedName() const { return selectedName_.c_str(); }
+    // The file given to the last setSoundFile (null for none).
+    TampuraSoundFile* soundFile() const { return file_; }
     // The sound last chosen, which the player has or takes up at its next vector.
     BufferAudio* chosenSound() const { return chosen_; }
 
@@ -81,7 +80,7 @@ private:
     // The region reset of a new sound of frames frames.
     void fitRegion(int32_t frames);
 
-    std::string selectedName_;
+    TampuraSoundFile* file_;
     BufferAudio* chosen_;
     bool handsOver_;
     SharedRecord<SoundChange> pending_;

@@ -40,7 +40,8 @@ protected:
     bool readAllSamples(BufferAudio* b);
     // Passes over a chunk of n bytes and the pad byte that follows an odd size.
     void skipChunk(uint32_t n);
-    // The 16- and 24-bit integer samples of the data chunk, for readSamples.
+    // The 16- and 24-bit integer samples of the data chunk, for readSamples; their
+    // largest magnitude goes into peakBits.
     bool readPcmSamples(uint32_t* count, float* first, float* second, bool littleEndian);
 
     unsigned char* buffer;
@@ -51,4 +52,5 @@ protected:
     uint16_t channels;
     uint32_t dataBytes;
     int readErrno;
+    int32_t peakBits; // of the samples read so far (BufferAudio::largestMagnitude)
 };

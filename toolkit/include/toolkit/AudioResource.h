@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <mutex>
 
+#include "host/files.h"
+
 class AUDIOReader;
 class BufferAudio;
 
@@ -38,6 +40,11 @@ private:
     bool readSpcmi(const char* path);
     bool findBundleResource(const char* name);
 };
+
+// The samples of id read now, the caller's to keep: a file looked for in folders
+// (host/files.h), or a sound among the bundle's resources for a "::" name; null when
+// they cannot be read (the reader has said why).
+BufferAudio* readSound(const char* id, const PatchFolders& folders);
 
 // Loads of one module never overlap: they share its two readers and its sound cache.
 // Every load takes this lock itself; a caller that changes a loaded sound that other

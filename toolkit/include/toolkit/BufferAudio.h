@@ -2,6 +2,7 @@
 // starting c x capacity samples after channel 0 (not interleaved).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 class BufferAudio
@@ -25,8 +26,15 @@ public:
     bool allocate();
     // Back to empty: sizes and rate 0, samples released; name and path kept.
     void clear();
-    // Sets peak from the samples held; the readers call it when a load completes.
+    // Sets peak from the samples held.
     void measurePeak();
+    // The readers measure the peak block by block as they convert, in their one pass
+    // over the file: the largest of most and the magnitudes of samples[0] to
+    // samples[n - 1], as bits (without the sign bit, the bits of a float order as its
+    // magnitude does, and an infinity's or a NaN's lie above every finite one's).
+    static int32_t largestMagnitude(const float* samples, size_t n, int32_t most);
+    // The peak of that largest magnitude: +inf when it is no finite number.
+    static float peakOf(int32_t most);
 
     char* name;
     char* path;

@@ -16,7 +16,8 @@ public:
     SPCMIReader(const SPCMIReader&) = delete;
     SPCMIReader& operator=(const SPCMIReader&) = delete;
 
-    // Reads the whole file into b; b's loaded is set only on success.
+    // Reads the whole file into b; b's loaded is set only on success. Float samples
+    // that are NaN or infinite load as 0, with a console line that says how many.
     bool read(BufferAudio* b);
     // Convert n <= chunkFrames frames from frame start; false when the data run short.
     bool readMonoChunk(int32_t start, int32_t n, float* destination);
@@ -41,4 +42,6 @@ private:
     int32_t chunkFrames;
     int32_t framesInChunk;
     bool hasChunk;
+    int64_t silenced; // float samples not finite, loaded as 0
+    int32_t peakBits; // of the samples converted so far (BufferAudio::largestMagnitude)
 };

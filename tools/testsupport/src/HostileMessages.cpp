@@ -261,6 +261,9 @@ Refusal refusesMissingSound()
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         if (name.compare(0, 2, "::") == 0)
             reason = "Loading resource file " + name.substr(2) + " : No File found";
+        else if (name.size() > 4095)
+            reason = "Sound file " + name + ": the name is too long (" +
+                     std::to_string(name.size()) + " characters; at most 4095)";
         else if (ending != ".wav" && ending != ".wave" && ending != ".aif" && ending != ".aiff" &&
                  ending != ".aifc")
             reason = "Sound file " + name + " is neither AIFF nor WAVE nor SPCMI";

@@ -2,9 +2,11 @@
 // taal generator. Message threads select taals and phrases and change settings; the
 // audio thread takes a selection up at the start of its next vector and renders.
 //
-// Threads: a selection is made ready on the message thread that makes it (its tap
-// sounds loaded, its voices made) and published whole; process takes it up at the
-// start of its next vector, never waiting. Every single setting is one
+// Threads: a selection is asked for on the message thread that makes it; its tap sounds
+// are read on the module's loader (Loads), and it is made ready (its voices made) and
+// published whole back on the message side, where process takes it up at the start of
+// its next vector, never waiting. A live host plays the phrase before meanwhile; an
+// offline one has it ready before the message returns. Every single setting is one
 // atomic word of the generator; the voices take their tuning and quality at the start
 // of the next vector. setSampleRate and setVectorSize never run during process.
 #pragma once
@@ -12,8 +14,10 @@
 #include <atomic>
 #include <mutex>
 
+#include "host/files.h"
 #include "shruti/AGI.h"
 #include "taal/RKxG.h"
+#include "toolkit/Loads.h"
 
 class BeatListener;
 class RKxBN;
@@ -72,6 +76,8 @@ public:
     // Not on the audio thread: the sounds of phrases switched from are freed, unless a
     // selection under way frees them.
     void releaseSwitchedFrom();
+    // Message side: the selections whose tap sounds were read since are made ready.
+    void finishLoads() { loads.finish(); }
 
     // ---- settings (message threads) ----
     void setLevel(float level);
@@ -103,6 +109,7 @@ public:
     RKxG* generator; // owned
     BeatListener* listener;
     char selectedTaalName[256]; // the taal last selected by name; "" at first
+    Loads loads;                // the selections' tap sounds
 
 private:
     // With requestLock_ held: phrase of taal made ready for the audio thread, then the
@@ -112,4 +119,5 @@ private:
     void silence(float** signals) const;
 
     std::mutex requestLock_;
+    const PatchFolders folders_; // where the object it was made for finds its files
 };

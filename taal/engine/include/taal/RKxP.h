@@ -3,10 +3,12 @@
 // with their gains and faded out before a boundary that restarts them; beats and
 // phrase changes are reported to a BeatListener.
 //
-// Threads: a new phrase is made ready on a message thread (prepareSwitch): its taps
-// loaded and counted, its beat labels made and, when the pool is too small, the voices
-// it needs. It is published whole, and the audio thread takes it up at the start of a
-// vector (takeUp) without reading a file, allocating, freeing or waiting. What the
+// Threads: a new phrase is asked for on a message thread (requestSwitch: its taps
+// counted), its taps' sounds are read wherever the caller reads them (a loader), and it
+// is made ready back on a message thread (completeSwitch: its taps loaded, its beat
+// labels made and, when the pool is too small, the voices it needs). It is published
+// whole, and the audio thread takes it up at the start of a vector (takeUp) without
+// reading a file, allocating, freeing or waiting. What the
 // player let go comes back, to be released off the audio thread: by the next
 // selection, or by releaseLetGo once the switch has been reported.
 // Rendering, the step and the listener's beat calls run on the audio thread;
@@ -17,14 +19,17 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 #include "toolkit/SharedValue.h"
 
 class BeatListener;
+class BufferAudio;
 class RKxBoL;
 class RKxTL;
 class StringPlayer;
 class TaalPhrase;
+class Tap;
 struct PreparedPhrase;
 
 class RKxP
@@ -54,9 +59,21 @@ public:
     // Message side: makes phrase, one of taal's, ready and publishes it for the next
     // vector, in place of one still waiting; a tap that cannot be loaded says so on the
     // console now. Also releases what earlier switches let go. False, with nothing
-    // published, when there is no memory for it.
+    // published, when there is no memory for it. (requestSwitch, the sounds read, then
+    // completeSwitch.)
     bool prepareSwitch(RKxTL* taal, TaalPhrase* phrase);
-    // Message side: the phrase waiting, if any, is not played.
+    // Message side, the first half of a switch: phrase, one of taal's, counted and
+    // asked for in place of one still asked for. Its taps whose sounds are still to be
+    // read are put in unread, once each. The request's ticket; 0 without memory for it.
+    uint64_t requestSwitch(RKxTL* taal, TaalPhrase* phrase, std::vector<Tap*>& unread);
+    // Message side, the second half, once sounds holds what was read for unread (one
+    // each, null for one that could not be read; the player's from now on): the taps
+    // not loaded meanwhile take them, and the phrase is made ready and published for
+    // the next vector, in place of one still waiting. False, the sounds freed, when the
+    // request was withdrawn or another came after it.
+    bool completeSwitch(uint64_t ticket, const std::vector<Tap*>& unread,
+                        std::vector<BufferAudio*>& sounds);
+    // Message side: the phrase asked for or waiting, if any, is not played.
     void withdraw();
     // Any thread but the audio thread: releases what earlier switches let go, unless a
     // message thread is busy with a selection, which then releases it.
@@ -120,10 +137,14 @@ private:
     void prepareVoices();
     // Message side, under handOverLock_ and the taps' lock.
     void disposeWaiting();
+    void disposeRequested();
     void releaseTaken();
 
     // Message threads, one at a time: the hand-over's side of the message threads.
     mutable std::mutex handOverLock_;
+    // Asked for, its sounds being read; under handOverLock_.
+    PreparedPhrase* requested_;
+    uint64_t tickets_;
     // The voices the pool holds once the phrase published last is taken up.
     int32_t poolAfter_;
     std::atomic<PreparedPhrase*> waiting_;

@@ -1,6 +1,7 @@
 // One recorded stroke of the taal definitions ("tap" entry) and its sound.
 #pragma once
 
+#include "host/files.h"
 #include "toolkit/NamedObj.h"
 
 class BufferAudio;
@@ -16,6 +17,11 @@ public:
     // that cannot be read is not asked for again on every slot.
     void ensureLoaded();
     void unload();
+    // The tap's sound read now, a file looked for in folders (readSound): the caller's;
+    // null when it has none or it cannot be read (the reader has said why).
+    BufferAudio* readSound(const PatchFolders& folders) const;
+    // Loaded from now on, with sound (null for none), which the tap then owns.
+    void take(BufferAudio* sound);
 
     // The id of the sound as AudioResource takes it: a path, or "::" and a name.
     char* soundFile;
