@@ -52,6 +52,7 @@ struct Box;
 
 struct Level
 {
+    Level* top = this;          // the level of the object's own canvas
     t_canvas* owner = nullptr;  // the canvas of the object it belongs to
     std::string name;           // its canvas's, once made
     t_canvas* canvas = nullptr; // made with its first box
@@ -82,6 +83,28 @@ struct Box
 
 namespace
 {
+
+// The levels that boxes were made in since they were last finished. A build connects
+// box after box, and every signal cord made while signals run rebuilds Pd's whole
+// signal chain: signal processing waits until the build is finished.
+std::vector<Level*> building;
+int dsp_was_on = 0;
+bool resuming = false;
+
+void resume_dsp()
+{
+    resuming = true;
+    canvas_resume_dsp(dsp_was_on);
+    resuming = false;
+}
+
+void note_building(Level* level)
+{
+    if (building.empty())
+        dsp_was_on = canvas_suspend_dsp();
+    if (std::find(building.begin(), building.end(), level->top) == building.end())
+        building.push_back(level->top);
+}
 
 t_gobj* last_box(t_canvas* canvas)
 {
@@ -208,6 +231,7 @@ void* make_box(void* level_handle, const char* text)
     t_symbol* name = n > 1 && w[1].a_type == A_SYMBOL ? w[1].a_w.w_symbol : nullptr;
     binbuf_free(words);
 
+    note_building(level);
     auto box = std::make_unique<Box>();
     box->level = level;
     box->index = static_cast<int>(level->boxes.size());
@@ -248,6 +272,7 @@ void* make_box(void* level_handle, const char* text)
         {
             box->gobj = last_box(canvas);
             box->sub = std::make_unique<Level>();
+            box->sub->top = level->top;
             box->sub->owner = canvas;
             box->sub->name = name != nullptr ? name->s_name : "";
             box->sub->canvas = sub;
@@ -419,16 +444,33 @@ Level* new_level(const char* name)
     return level;
 }
 
-void finish(Level* level)
+void finish_built()
 {
-    make_ports(level);
-    arrange(level);
+    if (building.empty())
+        return;
+    std::vector<Level*> built;
+    built.swap(building);
+    for (Level* level : built)
+    {
+        make_ports(level);
+        arrange(level);
+    }
+    resume_dsp();
+}
+
+bool resuming_after_build()
+{
+    return resuming;
 }
 
 void free_level(Level* level)
 {
     if (level == nullptr)
         return;
+    const bool was_building = !building.empty();
+    building.erase(std::remove(building.begin(), building.end(), level), building.end());
+    if (was_building && building.empty())
+        resume_dsp();
     t_canvas* canvas = level->canvas;
     delete level; // the boxes' records only: Pd frees the boxes with the canvas
     if (canvas != nullptr)

@@ -145,6 +145,7 @@ void print_line(void* pd_object, bool is_error, const char* text)
 void pump_tick(void*)
 {
     bridge::tick(clock_gettimesince(start_time));
+    pdpatcher::finish_built();
     clock_delay(pump, 1); // one Pd tick (clock_setunit)
 }
 
@@ -185,8 +186,7 @@ void* vobj_new(t_symbol* s, int argc, t_atom* argv)
         pd_free(&x->obj.ob_pd);
         return nullptr;
     }
-    if (shown != nullptr)
-        pdpatcher::finish(shown);
+    pdpatcher::finish_built();
     auto* st = new State;
     x->state = st;
     st->shown = shown;
@@ -321,7 +321,7 @@ void say_at_dsp(t_vobj* x, State* st)
     for (std::size_t k = 0; k < status.size(); ++k)
         if (status[k] && reaches_dac(x, static_cast<int>(k)))
             lines.push_back(bridge::status_text(static_cast<int>(k)));
-    const bool starting = canvas_dspstate == 0;
+    const bool starting = canvas_dspstate == 0 && !pdpatcher::resuming_after_build();
     if (!lines.empty() && (starting || !st->warned))
         for (const std::string& line : lines)
             pd_error(x, "%s: %s", class_getname(pd_class(&x->obj.ob_pd)), line.c_str());
