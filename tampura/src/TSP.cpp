@@ -66,13 +66,16 @@ void TSP::schedule()
             shifts[j] = (static_cast<float>(r % 65537) * 3.0517112e-5f - 1.0f) * fuzz;
             jitter = jitter + shifts[j];
         }
+    const int32_t plain = truncateToInt32(static_cast<float>(total) * speed * rate * 0.001f);
     int32_t cycle = truncateToInt32((static_cast<float>(total) + jitter) * speed * rate * 0.001f);
-    // Shifts longer than the gaps can end the cycle before it starts: a cycle of no
-    // length plucks nothing and is never redrawn, and a negative one runs with no pluck
-    // in it. Such a cycle is played unshifted; the next wrap draws again.
-    const bool unshifted = cycle <= 0;
+    // Shifts that add up to more than the gaps can end the cycle before it starts (a
+    // cycle of no length plucks nothing and is never redrawn, a negative one runs with
+    // no pluck in it) or stretch it past its plucks' sounds into silence. A cycle they
+    // would leave no longer than 0, or longer than twice its gaps, is played unshifted;
+    // the next wrap draws again. Shifts of up to a quarter of the gaps never meet this.
+    const bool unshifted = cycle <= 0 || cycle > 2 * static_cast<int64_t>(plain);
     if (unshifted)
-        cycle = truncateToInt32(static_cast<float>(total) * speed * rate * 0.001f);
+        cycle = plain;
     starts[0] = 0;
     for (int j = 1; j < 5; ++j)
     {

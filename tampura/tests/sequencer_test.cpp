@@ -250,9 +250,10 @@ TEST(PluckFuzz, RedrawsAtEachWrapAboveTwoMillisecondsOnly)
 }
 
 // Shifts longer than the gaps can end the cycle before it starts. A cycle of no length
-// was never redrawn, and a negative one ran for its length with nothing plucked in it:
-// the drone fell silent for seconds. Such a cycle plays unshifted until the next wrap.
-TEST(PluckFuzz, ACycleTheShiftsWouldEndBeforeItStartsPlaysUnshifted)
+// was never redrawn, a negative one ran for its length with nothing plucked in it, and
+// one stretched far past its gaps outlasted its plucks' sounds: the drone fell silent
+// for seconds. Such a cycle plays unshifted until the next wrap.
+TEST(PluckFuzz, ACycleTheShiftsWouldEndOrOverstretchPlaysUnshifted)
 {
     struct Case
     {
@@ -268,6 +269,10 @@ TEST(PluckFuzz, ACycleTheShiftsWouldEndBeforeItStartsPlaysUnshifted)
         {"no length", 0.5f, 0, {0, 4410, 8820, 13230, 17640}, 22050},
         // 4 x -100 ms leaves 100 ms: shifted as ever, string 1 before the cycle.
         {"short", 0.4f, 0, {0, 0, 4410, 8820, 13230}, 4410},
+        // 4 x 124.996 ms: just under twice the gaps, shifted.
+        {"long", 0.5f, 65536, {0, 9922, 14332, 18742, 23152}, 44099},
+        // 4 x 249.99 ms: beyond twice the gaps.
+        {"too long", 1.0f, 65536, {0, 4410, 8820, 13230, 17640}, 22050},
     };
     for (const Case& c : cases)
     {
