@@ -12,7 +12,7 @@
 #include "ShrutiDrones.h"
 #include "Sound.h"
 #include "TablaStrokes.h"
-#include "TampuraTakes.h"
+#include "tampura/TampuraTakes.h"
 
 namespace
 {

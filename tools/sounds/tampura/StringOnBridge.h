@@ -8,7 +8,7 @@
 namespace sounds
 {
 
-struct TampuraStringSettings
+struct StringOnBridgeSettings
 {
     double pitch;    // Hz: the first mode, before stiffness
     double length;   // m: the speaking length, bridge end to the nut
@@ -42,6 +42,6 @@ double decayTime(double hz, double t60, double t60At2k);
 
 // The force the string exerts on the bridge, at the given rate, for the given time
 // from the moment the finger starts to pull.
-std::vector<double> bridgeForce(const TampuraStringSettings& s, double rate, double seconds);
+std::vector<double> bridgeForce(const StringOnBridgeSettings& s, double rate, double seconds);
 
 } // namespace sounds

@@ -5,7 +5,7 @@
 // bridge force the difference quotient of its contact energy between the steps, so
 // that the contact gives back exactly the energy it took: the stiff, one-sided
 // contact stays stable at any rate.
-#include "TampuraString.h"
+#include "StringOnBridge.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,7 +54,7 @@ void solve(std::vector<double>& a, std::vector<double>& b, int n)
 }
 
 // The finger draws the string aside, then the string slips off the pad.
-double pluck(const TampuraStringSettings& s, double t)
+double pluck(const StringOnBridgeSettings& s, double t)
 {
     if (t < s.pluckRise)
         return s.pluckForce * 0.5 * (1.0 - std::cos(kPi * t / s.pluckRise));
@@ -72,7 +72,7 @@ double decayTime(double hz, double t60, double t60At2k)
     return 1.0 / (1.0 / t60 + f2 * f2 * (1.0 / t60At2k - 1.0 / t60));
 }
 
-std::vector<double> bridgeForce(const TampuraStringSettings& s, double rate, double seconds)
+std::vector<double> bridgeForce(const StringOnBridgeSettings& s, double rate, double seconds)
 {
     const double k = 1.0 / rate;
     const double area = kPi * s.diameter * s.diameter / 4.0;

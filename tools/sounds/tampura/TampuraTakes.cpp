@@ -6,7 +6,7 @@
 #include <cstddef>
 
 #include "Biquad.h"
-#include "TampuraString.h"
+#include "StringOnBridge.h"
 
 namespace sounds
 {
@@ -70,9 +70,9 @@ const Take kTakes[] = {
      0.012, 0.12, 17.5, "tampura_pa"},
 };
 
-TampuraStringSettings settings(const Take& t)
+StringOnBridgeSettings settings(const Take& t)
 {
-    TampuraStringSettings s{};
+    StringOnBridgeSettings s{};
     s.pitch = t.pitch;
     s.length = kLength;
     s.diameter = t.wire.diameter;
@@ -254,7 +254,7 @@ void endAfterDecay(std::vector<double>& left, std::vector<double>& right)
 void renderString(const Take& take, double pitch, double seconds, std::vector<double>& left,
                   std::vector<double>& right)
 {
-    TampuraStringSettings s = settings(take);
+    StringOnBridgeSettings s = settings(take);
     s.pitch = pitch;
     // The modal update is exact and the contact keeps its energy balance at any step,
     // so the string is rendered at the shipping rate: twice the rate gives the same
