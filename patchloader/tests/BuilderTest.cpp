@@ -1,5 +1,6 @@
 // Stored patch descriptions built into a patcher of the host layer, and tolvexbox
 // made with right and wrong arguments.
+#include "patchloader/PatchBuild.h"
 #include "patchloader/PatchBuilder.h"
 
 #include <gtest/gtest.h>
@@ -38,12 +39,22 @@ protected:
         host::console_clear();
     }
 
-    // Builds a description into the patcher as the plug-in does once it has parsed it.
-    Console build(const std::string& description)
+    // Builds a description into the patcher as the plug-in does once it has parsed it:
+    // at once, or a piece at a time, as a live host does over several turns.
+    Console build(const std::string& description, bool inPieces = false)
     {
         structFileReader::StructFileReaderDriver driver;
         EXPECT_TRUE(driver.parse_string(description, "anything"));
-        const Console console = watch([&] { buildPatch(patcher, driver.result); });
+        const Console console = watch(
+            [&]
+            {
+                if (!inPieces)
+                    return buildPatch(patcher, driver.result);
+                PatchBuild build(patcher, driver.result);
+                while (!build.run(PatchBuild::Budget::zero()))
+                {
+                }
+            });
         delete driver.result;
         return console;
     }
@@ -188,17 +199,18 @@ const std::vector<Case> kCases = {
      ""},
 };
 
-TEST_F(Builder, DescriptionsBuildTheirLevelInOrder)
+TEST_F(Builder, DescriptionsBuildTheirLevelInOrderAtOnceOrPieceByPiece)
 {
     for (const Case& c : kCases)
-    {
-        SCOPED_TRACE(c.what);
-        freshPatcher();
-        const Console console = build(c.description);
-        EXPECT_EQ(boxes(), c.patch);
-        EXPECT_EQ(console.lines, c.console);
-        EXPECT_EQ(console.out, c.printed);
-    }
+        for (const bool inPieces : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.what) + (inPieces ? ", piece by piece" : ""));
+            freshPatcher();
+            const Console console = build(c.description, inPieces);
+            EXPECT_EQ(boxes(), c.patch);
+            EXPECT_EQ(console.lines, c.console);
+            EXPECT_EQ(console.out, c.printed);
+        }
 }
 
 TEST_F(Builder, DecipheredTextsThatDoNotReadBuildWhatTheyCanOrNothing)
