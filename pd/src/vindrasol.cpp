@@ -145,7 +145,6 @@ void print_line(void* pd_object, bool is_error, const char* text)
 void pump_tick(void*)
 {
     bridge::tick(clock_gettimesince(start_time));
-    pdpatcher::finish_built();
     clock_delay(pump, 1); // one Pd tick (clock_setunit)
 }
 
@@ -186,7 +185,6 @@ void* vobj_new(t_symbol* s, int argc, t_atom* argv)
         pd_free(&x->obj.ob_pd);
         return nullptr;
     }
-    pdpatcher::finish_built();
     auto* st = new State;
     x->state = st;
     st->shown = shown;
@@ -314,6 +312,9 @@ bool reaches_dac(t_vobj* x, int k)
 // and, as signals run, when an edit first gives it cause to.
 void say_at_dsp(t_vobj* x, State* st)
 {
+    // An object of a patch still being built lacks what the build has yet to make.
+    if (pdpatcher::being_built(st->canvas))
+        return;
     std::vector<std::string> lines;
     if (std::string idle = bridge::idle_text(st->host); !idle.empty())
         lines.push_back(idle);
