@@ -2,6 +2,8 @@
 //
 //   make-sounds KIND DIR [NAME...]   writes DIR/NAME.spcmi for each NAME (all of KIND
 //                                    when none is named)
+//   make-sounds --strings            prints the tampura takes' strings, one a line:
+//                                    NAME MATERIAL DIAMETER_MM LENGTH_M TENSION_N
 //
 // KIND is tampura (each string its own take), shruti (reed drones that loop without
 // a seam) or tabla (the strokes of both drums). Files are SPCMI, 32-bit float, 44.1 kHz.
@@ -12,7 +14,7 @@
 #include "ShrutiDrones.h"
 #include "Sound.h"
 #include "TablaStrokes.h"
-#include "TampuraTakes.h"
+#include "tampura/TampuraTakes.h"
 
 namespace
 {
@@ -32,9 +34,17 @@ const Kind kKinds[] = {{"tampura", sounds::tampuraTakeNames, sounds::renderTampu
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && argv[1] == std::string("--strings"))
+    {
+        for (const sounds::TakeString& s : sounds::tampuraTakeStrings())
+            std::printf("%s %s %.2f %.3f %.1f\n", s.name.c_str(), s.material, s.diameter * 1e3,
+                        s.length, s.tension);
+        return 0;
+    }
     if (argc < 3)
     {
-        std::fprintf(stderr, "usage: make-sounds tampura|shruti|tabla DIR [NAME...]\n");
+        std::fprintf(stderr, "usage: make-sounds tampura|shruti|tabla DIR [NAME...]\n"
+                             "       make-sounds --strings\n");
         return 2;
     }
     const std::string dir = argv[2];

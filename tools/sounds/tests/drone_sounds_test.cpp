@@ -1,13 +1,16 @@
 // The drones' sounds keep the character of the instruments they model: every tampura
-// take sounds in tune, buzzes on its bridge with a band of overtones that rivals the
-// fundamental, lasts and sinks as the string dies away, rings out without a fade and
-// starts from the string's own partials; no two strings on one note are alike; the
+// take is a real wire at its tension, sounds in tune, buzzes on its bridge with a band
+// of overtones that rivals the fundamental, lasts and sinks until the string has died
+// away, rings out without a fade and starts from the string's own partials; the low Sa
+// sounds its fundamental; no two strings on one note are alike; the
 // shruti reeds sound even and odd harmonics over a faint breath, loop without a seam
 // and breathe without repeating inside the loop.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -24,12 +27,14 @@ constexpr double kSa = 130.8128;
 struct Take
 {
     const char* name;
-    double pitch; // the just interval's
-    double cents; // the string's own mistuning, as the generator intends it
+    double pitch;     // the just interval's
+    double cents;     // the string's own mistuning, as the generator intends it
+    double published; // N: the tension a tampura's published gauges give at this pitch
 };
-const Take kTakes[] = {{"tampura_middle", kSa, 1.0},      {"tampura_middle_2", kSa, -1.0},
-                       {"tampura_low", kSa / 2, -1.0},    {"tampura_pa", kSa * 3 / 4, 1.0},
-                       {"tampura_ma", kSa * 2 / 3, -1.5}, {"tampura_ni", kSa * 15 / 16, 2.0}};
+const Take kTakes[] = {
+    {"tampura_middle", kSa, 0.0, 110.0},     {"tampura_middle_2", kSa, 0.0, 110.0},
+    {"tampura_low", kSa / 2, -1.0, 60.0},    {"tampura_pa", kSa * 3 / 4, 1.0, 85.0},
+    {"tampura_ma", kSa * 2 / 3, -1.5, 85.0}, {"tampura_ni", kSa * 15 / 16, 2.0, 110.0}};
 
 std::vector<double> shruti(const char* name)
 {
@@ -91,10 +96,24 @@ std::size_t at(double seconds)
     return static_cast<std::size_t>(seconds * kRate);
 }
 
-// The band sinks as the string decays: over the whole ring, and still between its
-// third second and its fifth, where the strongest partial above the 5th harmonic
-// stands at least two harmonics lower.
-TEST(TampuraTakes, OvertoneBandSinksAsTheStringDecays)
+// The power in each harmonic's neighbourhood (half a harmonic either side).
+double harmonicPower(const std::vector<double>& m, double pitch, int k)
+{
+    const double binHz = kRate / kFrame;
+    double sum = 0.0;
+    for (auto b = static_cast<std::size_t>(std::ceil((k - 0.5) * pitch / binHz));
+         b < m.size() && b * binHz < (k + 0.5) * pitch; ++b)
+        sum += m[b] * m[b];
+    return sum;
+}
+
+// The band sinks as the string decays, through to the end: its strongest partial
+// stands two or more harmonics lower over the last quarter of the take than over the
+// first; harmonics 6 to 32, weighed by their energy, centre three quarters of a
+// harmonic or more lower over 4 to 6 s than over 2 to 3 s; and the band's centroid,
+// taken over each second from the first to the one where the take has died away by
+// 60 dB, never rises more than 3 % above the lowest it has reached.
+TEST(TampuraTakes, OvertoneBandSinksToTheEnd)
 {
     for (const Take& t : kTakes)
     {
@@ -104,17 +123,92 @@ TEST(TampuraTakes, OvertoneBandSinksAsTheStringDecays)
         const double last = band(averageSpectrum(s, 3 * quarter, s.size()), t.pitch).hz / t.pitch;
         EXPECT_GE(first - last, 2.0) << t.name << ": harmonic " << first << " to " << last;
 
-        // Which harmonic the strongest partial is: a string a cent or two off its note
-        // or stretched by its stiffness still sounds the same harmonic.
-        auto strongest = [&](double from, double to)
+        auto meanHarmonic = [&](double from, double to)
         {
-            const std::vector<Peak> peaks =
-                spectralPeaks(averageSpectrum(s, at(from), at(to)), kRate, 5.5 * t.pitch, 6000.0);
-            return peaks.empty() ? 0L : std::lround(peaks[0].hz / t.pitch);
+            const std::vector<double> m = averageSpectrum(s, at(from), at(to));
+            double weighed = 0.0, all = 0.0;
+            for (int k = 6; k <= 32; ++k)
+            {
+                weighed += k * harmonicPower(m, t.pitch, k);
+                all += harmonicPower(m, t.pitch, k);
+            }
+            return weighed / all;
         };
-        const long early = strongest(2.0, 3.0), late = strongest(4.0, 6.0);
-        EXPECT_GE(early - late, 2) << t.name << ": harmonic " << early << " to " << late;
+        const double early = meanHarmonic(2.0, 3.0), late = meanHarmonic(4.0, 6.0);
+        EXPECT_GE(early - late, 0.75) << t.name << ": harmonic " << early << " to " << late;
+
+        const std::vector<double> level = envelopeDb(s, kRate / 20, kRate / 20);
+        const double loudest = *std::max_element(level.begin(), level.end());
+        std::size_t end = level.size();
+        while (end > 0 && level[end - 1] < loudest - 60.0)
+            --end;
+        const double binHz = kRate / kFrame;
+        double lowest = 1e9;
+        for (std::size_t second = 1; (second + 1) * 20 <= end; ++second)
+        {
+            const std::vector<double> m = averageSpectrum(s, at(second), at(second + 1));
+            double weighed = 0.0, all = 0.0;
+            for (std::size_t k = 0; k < m.size(); ++k)
+                if (k * binHz >= 8.5 * t.pitch && k * binHz <= 6000.0)
+                {
+                    weighed += k * binHz * m[k] * m[k];
+                    all += m[k] * m[k];
+                }
+            const double centroid = weighed / all;
+            lowest = std::min(lowest, centroid);
+            EXPECT_LE(centroid, 1.03 * lowest)
+                << t.name << " at " << second << " s: " << centroid << " Hz after " << lowest;
+        }
     }
+}
+
+// The low Sa is the instrument's deepest, fullest voice: its fundamental stands within
+// 12 dB of its strongest harmonic over its first two seconds.
+TEST(TampuraTakes, LowSaSoundsItsFundamental)
+{
+    const double pitch = kSa / 2;
+    const std::vector<double> m = averageSpectrum(tampura("tampura_low"), at(0.3), at(2.0));
+    double strongest = 0.0;
+    for (int k = 1; k * pitch < 6000.0; ++k)
+        strongest = std::max(strongest, harmonicPower(m, pitch, k));
+    EXPECT_GE(10.0 * std::log10(harmonicPower(m, pitch, 1) / strongest), -12.0);
+}
+
+// Each take is a real wire at the tension its pitch asks of it over its length: at least
+// 70 % of what a tampura's published gauges give at its pitch.
+TEST(TampuraTakes, StringsAreRealWiresAtTheTensionOfTheirPitch)
+{
+    struct Material
+    {
+        const char* name;
+        double density; // kg/m^3
+    };
+    const Material materials[] = {
+        {"steel", 7850.0}, {"phosphor-bronze", 8860.0}, {"brass", 8500.0}};
+    std::FILE* table = popen(MAKE_SOUNDS " --strings", "r");
+    ASSERT_NE(table, nullptr);
+    char name[64], material[64];
+    double mm = 0.0, length = 0.0, tension = 0.0;
+    int rows = 0;
+    while (std::fscanf(table, "%63s %63s %lf %lf %lf", name, material, &mm, &length, &tension) == 5)
+    {
+        ++rows;
+        const auto take = std::find_if(std::begin(kTakes), std::end(kTakes),
+                                       [&](const Take& t) { return name == std::string(t.name); });
+        const auto wire =
+            std::find_if(std::begin(materials), std::end(materials),
+                         [&](const Material& m) { return material == std::string(m.name); });
+        ASSERT_NE(take, std::end(kTakes)) << name;
+        ASSERT_NE(wire, std::end(materials)) << name << ": " << material;
+        const double hz = take->pitch * std::exp2(take->cents / 1200.0);
+        const double perMetre = wire->density * 3.14159265358979 * std::pow(mm * 1e-3 / 2, 2.0);
+        EXPECT_NEAR(tension, perMetre * std::pow(2.0 * length * hz, 2.0), 0.01 * tension) << name;
+        EXPECT_GE(length, 0.95) << name;
+        EXPECT_LE(length, 1.10) << name;
+        EXPECT_GE(tension, 0.7 * take->published) << name;
+    }
+    EXPECT_EQ(pclose(table), 0);
+    EXPECT_EQ(rows, 6);
 }
 
 // The contact and the thread raise a string's pitch; the generator tunes it back, so
