@@ -119,6 +119,29 @@ bool shows(const Level* level, const t_canvas* canvas)
     return false;
 }
 
+// A canvas being built is no one's to edit: a message to it (a clear, a box deleted)
+// would free boxes its build goes on with. Its name, by which Pd binds pd-NAME, is
+// taken back while it is built and given again once all is built, or before it goes.
+void bind_name(t_canvas* canvas, bool bound)
+{
+    if (std::strcmp(canvas->gl_name->s_name, "Pd") == 0)
+        return; // bound to nothing
+    t_symbol* name = canvas_makebindsym(canvas->gl_name);
+    if (bound)
+        pd_bind(&canvas->gl_pd, name);
+    else
+        pd_unbind(&canvas->gl_pd, name);
+}
+
+void bind_names(Level* level)
+{
+    if (level->canvas != nullptr)
+        bind_name(level->canvas, true);
+    for (const auto& box : level->boxes)
+        if (box->sub)
+            bind_names(box->sub.get());
+}
+
 t_gobj* last_box(t_canvas* canvas)
 {
     t_gobj* g = canvas->gl_list;
@@ -183,6 +206,7 @@ t_canvas* canvas_of(Level* level)
     pd_popsym(&canvas->gl_pd);
     canvas->gl_loading = 0;
     canvas_unsetcurrent(level->owner);
+    bind_name(canvas, false);
     level->canvas = canvas;
     return canvas;
 }
@@ -314,6 +338,7 @@ void* make_box(void* level_handle, const char* text)
             box->sub->owner = canvas;
             box->sub->name = name != nullptr ? name->s_name : "";
             box->sub->canvas = sub;
+            bind_name(sub, false); // as its restore named it
         }
     }
     else if (first == "inlet" || first == "outlet")
@@ -490,6 +515,7 @@ void built(void* level_handle)
     if (at == building.end())
         return; // it made no box
     building.erase(at);
+    bind_names(level);
     const int dsp_was_on = canvas_suspend_dsp();
     make_signal_cords(level);
     make_ports(level);
@@ -526,7 +552,12 @@ void free_level(Level* level)
 {
     if (level == nullptr)
         return;
-    building.erase(std::remove(building.begin(), building.end(), level), building.end());
+    const auto at = std::find(building.begin(), building.end(), level);
+    if (at != building.end())
+    {
+        building.erase(at);
+        bind_names(level); // as Pd unbinds each canvas it frees
+    }
     t_canvas* canvas = level->canvas;
     delete level; // the boxes' records only: Pd frees the boxes with the canvas
     if (canvas != nullptr)

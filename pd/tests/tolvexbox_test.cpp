@@ -581,4 +581,36 @@ TEST(PdTolvexboxLive, ClearedAtAnyMomentOfItsBuildItGoesWithWhatItBuilt)
     EXPECT_EQ(error_lines(log), std::vector<std::string>{}) << log;
 }
 
+// Live and under valgrind: a canvas being built is no one's to edit yet, so a message
+// to it meanwhile finds no canvas (it would free the boxes the build goes on with);
+// once built it takes them.
+TEST(PdTolvexboxLive, ItsCanvasTakesMessagesOnceBuilt)
+{
+    const std::string arguments = demo_arguments("tampura");
+    if (arguments.empty())
+        GTEST_SKIP() << "the plug-in carries no demo store";
+    testsupport::TempFolder folder;
+    const std::string dir = folder.path();
+    std::vector<std::string> steps{kDsp, "\\; pd-sub obj 10 40 tolvexbox " + arguments};
+    std::vector<int> waits{30, 0};
+    for (int ms = 0; ms <= 60; ms += 2)
+    {
+        steps.push_back("\\; pd-tolvexbox-1 clear");
+        waits.push_back(2);
+    }
+    steps.push_back("\\; pd-sub clear");
+    steps.push_back(kQuit);
+    std::ofstream(dir + "/edited.pd") << steps_patch(steps, waits);
+    const int status = run_pd(dir, "edited.pd", kValgrind, true);
+    const std::string log = slurp(dir + "/pd.txt");
+    EXPECT_EQ(status, 0) << log;
+    EXPECT_EQ(log.find("=="), std::string::npos) << log; // valgrind's lines
+    // Some messages came while it was built, and the later ones reached it.
+    const std::vector<std::string> errors = error_lines(log);
+    EXPECT_GT(errors.size(), 0u) << log;
+    EXPECT_LT(errors.size(), steps.size() - 4) << log;
+    for (const std::string& line : errors)
+        EXPECT_EQ(line, "error: pd-tolvexbox-1: no such object") << log;
+}
+
 } // namespace
