@@ -72,6 +72,7 @@ struct Level
         int inlet;
     };
     std::vector<SignalCord> signal_cords;
+    bool open_when_built = false; // clicked while built: a window could edit it
 };
 
 struct Box
@@ -523,6 +524,8 @@ void built(void* level_handle)
     resuming = true;
     canvas_resume_dsp(dsp_was_on);
     resuming = false;
+    if (level->open_when_built)
+        canvas_vis(level->canvas, 1);
 }
 
 } // namespace
@@ -566,7 +569,11 @@ void free_level(Level* level)
 
 void open(Level* level)
 {
-    if (level->canvas != nullptr)
+    if (level->canvas == nullptr)
+        return;
+    if (being_built(level->canvas))
+        level->top->open_when_built = true;
+    else
         canvas_vis(level->canvas, 1);
 }
 
