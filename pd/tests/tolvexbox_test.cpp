@@ -593,22 +593,23 @@ TEST(PdTolvexboxLive, ItsCanvasTakesMessagesOnceBuilt)
     const std::string dir = folder.path();
     std::vector<std::string> steps{kDsp, "\\; pd-sub obj 10 40 tolvexbox " + arguments};
     std::vector<int> waits{30, 0};
-    for (int ms = 0; ms <= 60; ms += 2)
+    const std::size_t during = 30;
+    for (std::size_t i = 0; i < during; ++i)
     {
         steps.push_back("\\; pd-tolvexbox-1 clear");
-        waits.push_back(2);
+        waits.push_back(i + 1 < during ? 2 : 3000); // the last, long after the build
     }
-    steps.push_back("\\; pd-sub clear");
+    steps.push_back("\\; pd-tolvexbox-1 clear \\; pd-sub clear");
     steps.push_back(kQuit);
     std::ofstream(dir + "/edited.pd") << steps_patch(steps, waits);
     const int status = run_pd(dir, "edited.pd", kValgrind, true);
     const std::string log = slurp(dir + "/pd.txt");
     EXPECT_EQ(status, 0) << log;
     EXPECT_EQ(log.find("=="), std::string::npos) << log; // valgrind's lines
-    // Some messages came while it was built, and the later ones reached it.
+    // Some messages came while it was built, and the last reached it.
     const std::vector<std::string> errors = error_lines(log);
     EXPECT_GT(errors.size(), 0u) << log;
-    EXPECT_LT(errors.size(), steps.size() - 4) << log;
+    EXPECT_LE(errors.size(), during) << log;
     for (const std::string& line : errors)
         EXPECT_EQ(line, "error: pd-tolvexbox-1: no such object") << log;
 }
