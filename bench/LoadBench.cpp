@@ -122,9 +122,10 @@ void demoLoadBench(Summary& summary, const std::string& base, const std::string&
         std::printf(", at the base %.1f million", atBase / 1e6);
     std::printf("\n");
     summary.note("instructions to load the demo", here / 1e6, "M");
+    // Shown, not judged: the base reads other sounds (fewer tabla strokes) and measures no
+    // peak, so the ratio says what the demo's loading grew by, not how fast a load is.
     if (atBase > 0.0)
-        summary.atMost("the demo's loading by instructions, of the base's", here / atBase, 0.85,
-                       "x");
+        summary.note("the demo's loading by instructions, of the base's", here / atBase, "x");
 }
 
 } // namespace

@@ -232,6 +232,13 @@ def main():
         for i in range(n):
             steps.append(("making a [tolvexbox]", "cold" if i == 0 else "repeated", "pd-sub",
                           "obj 100 %d %s" % (10 + i, stored), None))
+        # For comparison, Pd's own rebuild of its signal chain, which a signal cord made
+        # by hand asks for, as a stored patch's end does: boxes 40 and 41 of the sub.
+        steps.append(("", "set-up", "pd-sub", "obj 300 10 osc~ 100", None))
+        steps.append(("", "set-up", "pd-sub", "obj 300 40 *~ 0", None))
+        for i in range(n):
+            steps.append(("a signal cord made by hand", "repeated", "pd-sub",
+                          ("connect" if i % 2 == 0 else "disconnect") + " 40 0 41 0", None))
         # A new sound from silence, and how soon it sounds.
         for i in range(n):
             steps.append(("", "set-up", "vdsB", "sffs 0 " + silence, None))

@@ -282,6 +282,14 @@ t_object* newobject_sprintf(t_object* patcher, const char* format, ...)
     return make_box(patcher, text, Broken::Kept);
 }
 
+void patcher_built(t_object* patcher)
+{
+    if (!is_patcher(patcher))
+        return;
+    if (void* level = shown_level(patcher); level != nullptr && view.built != nullptr)
+        view.built(level);
+}
+
 t_object* jbox_get_object(t_object* box)
 {
     t_host_data* d = data(box);

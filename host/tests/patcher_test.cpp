@@ -337,10 +337,15 @@ void record_place(void* box, double x, double y)
                               host::atoms_text({host::float_atom(x), host::float_atom(y)}));
 }
 
+void record_built(void* level)
+{
+    recording.calls.push_back(level == &top_level ? "built top" : "built ?");
+}
+
 TEST_F(Patcher, AShownPatchersBoxesConnectionsAndValuesGoToTheViewTheHostKeepingItsOwn)
 {
     host::set_patcher_view(host::PatcherView{record_box, record_subpatcher, record_connect,
-                                             record_value, record_place});
+                                             record_value, record_place, record_built});
     host::show_patcher(patcher, &top_level);
     t_object* toggle = box("toggle");
     t_object* message = box("message opt 2");
@@ -366,6 +371,8 @@ TEST_F(Patcher, AShownPatchersBoxesConnectionsAndValuesGoToTheViewTheHostKeeping
     atom_setlong(&one, 1);
     EXPECT_EQ(object_setvalueof(toggle, 1, &one), 0);
     EXPECT_EQ(object_setvalueof(message, 1, &one), 1);
+    patcher_built(toggle); // no patcher
+    patcher_built(patcher);
 
     ASSERT_EQ(recording.made.size(), 5u);
     const std::vector<std::pair<void*, std::string>> expected = {{&top_level, "toggle"},
@@ -382,7 +389,7 @@ TEST_F(Patcher, AShownPatchersBoxesConnectionsAndValuesGoToTheViewTheHostKeeping
         recording.calls,
         (std::vector<std::string>{"place message opt 2 30 40.5", "top: toggle 0 -> message opt 2 0",
                                   "top: toggle 0 -> message refuses 0", "value toggle 1",
-                                  "value message opt 2 1"}));
+                                  "value message opt 2 1", "built top"}));
     // The host makes no objects of its own for shown boxes, and keeps their texts,
     // attributes and accepted values.
     EXPECT_EQ(jbox_get_object(toggle), nullptr);

@@ -1,10 +1,12 @@
 // Stored patch descriptions built into a patcher of the host layer, and tolvexbox
 // made with right and wrong arguments.
+#include "patchloader/PatchBuild.h"
 #include "patchloader/PatchBuilder.h"
 
 #include <gtest/gtest.h>
 #include <testsupport/LiveHost.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -38,12 +40,22 @@ protected:
         host::console_clear();
     }
 
-    // Builds a description into the patcher as the plug-in does once it has parsed it.
-    Console build(const std::string& description)
+    // Builds a description into the patcher as the plug-in does once it has parsed it:
+    // at once, or a piece at a time, as a live host does over several turns.
+    Console build(const std::string& description, bool inPieces = false)
     {
         structFileReader::StructFileReaderDriver driver;
         EXPECT_TRUE(driver.parse_string(description, "anything"));
-        const Console console = watch([&] { buildPatch(patcher, driver.result); });
+        const Console console = watch(
+            [&]
+            {
+                if (!inPieces)
+                    return buildPatch(patcher, driver.result);
+                PatchBuild build(patcher, driver.result);
+                while (!build.run(PatchBuild::Budget::zero()))
+                {
+                }
+            });
         delete driver.result;
         return console;
     }
@@ -188,17 +200,18 @@ const std::vector<Case> kCases = {
      ""},
 };
 
-TEST_F(Builder, DescriptionsBuildTheirLevelInOrder)
+TEST_F(Builder, DescriptionsBuildTheirLevelInOrderAtOnceOrPieceByPiece)
 {
     for (const Case& c : kCases)
-    {
-        SCOPED_TRACE(c.what);
-        freshPatcher();
-        const Console console = build(c.description);
-        EXPECT_EQ(boxes(), c.patch);
-        EXPECT_EQ(console.lines, c.console);
-        EXPECT_EQ(console.out, c.printed);
-    }
+        for (const bool inPieces : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.what) + (inPieces ? ", piece by piece" : ""));
+            freshPatcher();
+            const Console console = build(c.description, inPieces);
+            EXPECT_EQ(boxes(), c.patch);
+            EXPECT_EQ(console.lines, c.console);
+            EXPECT_EQ(console.out, c.printed);
+        }
 }
 
 TEST_F(Builder, DecipheredTextsThatDoNotReadBuildWhatTheyCanOrNothing)
@@ -276,14 +289,19 @@ TEST_F(Builder, WrongArgumentsBuildNothing)
 
 } // namespace
 
-// A live host: the box returns before its stored patch is read, which is built at the
-// scheduler's turn after the loader has read it; a box freed meanwhile builds nothing.
-TEST_F(Builder, LiveTheStoredPatchIsReadOffTheMessageAndBuiltAtTheSchedulersTurn)
+// A live host: the box returns before its stored patch is read, which is built from the
+// scheduler's turn after the loader has read it on, all of it, once; a box freed
+// meanwhile builds nothing.
+TEST_F(Builder, LiveTheStoredPatchIsReadOffTheMessageAndBuiltFromTheSchedulersTurnOn)
 {
-    const testsupport::PlayingLive live;
     std::vector<t_atom> args;
     for (const std::string& w : objectArguments("shruti", TOLVEXBOX_DEMO_KEY))
         args.push_back(host::sym_atom(w.c_str()));
+    ASSERT_NE(host::new_object("tolvexbox", args, patcher), nullptr);
+    const std::string offline = boxes();
+    freshPatcher();
+
+    const testsupport::PlayingLive live;
     t_object* gone = host::new_object("tolvexbox", args, patcher);
     host::free_object(gone);
     t_object* x = host::new_object("tolvexbox", args, patcher);
@@ -291,8 +309,14 @@ TEST_F(Builder, LiveTheStoredPatchIsReadOffTheMessageAndBuiltAtTheSchedulersTurn
     const std::string made = boxes();
     EXPECT_EQ(made.find("vds~"), std::string::npos) << made;
     ASSERT_TRUE(testsupport::waitForScheduled());
-    host::run_scheduler();
-    EXPECT_NE(boxes().find("p shruti"), std::string::npos) << boxes();
-    EXPECT_EQ(boxes().find("p shruti"), boxes().rfind("p shruti")) << "built once";
+    while (host::scheduled_count() > 0)
+        host::run_scheduler();
+    // Its own box comes first here, last offline.
+    const std::string built = boxes();
+    EXPECT_EQ(std::count(built.begin(), built.end(), '\n'),
+              std::count(offline.begin(), offline.end(), '\n'))
+        << built << "\noffline:\n"
+        << offline;
+    EXPECT_EQ(built.find("p shruti"), built.rfind("p shruti")) << "built once";
     host::free_object(x);
 }

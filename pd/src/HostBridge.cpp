@@ -404,13 +404,18 @@ void view_place(void* box, double x, double y)
     pd_view.place(box, x, y);
 }
 
+void view_built(void* level)
+{
+    pd_view.built(level);
+}
+
 } // namespace
 
 void show_patches(const PatchView& view)
 {
     pd_view = view;
     host::set_patcher_view(host::PatcherView{view_make_box, view_subpatcher, view_connect,
-                                             view_set_value, view_place});
+                                             view_set_value, view_place, view_built});
 }
 
 Object* create_shown(const std::string& class_name, const std::vector<Value>& args, void* pd_object,

@@ -86,6 +86,7 @@ struct PatchView
     bool (*connect)(void* level, void* from, int outlet, void* to, int inlet);
     bool (*set_value)(void* box, int argc, const Value* argv);
     void (*place)(void* box, double x, double y); // where the stored patch puts it
+    void (*built)(void* level); // all that is built in it and its subpatches is made
 };
 void show_patches(const PatchView& view);
 

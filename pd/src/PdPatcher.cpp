@@ -5,7 +5,9 @@
 // inlet~/outlet~ or inlet/outlet, `*~ 0` for the host's sink~, and any other text an
 // object box (the plug-ins are this library's own objects). Connections are Pd's
 // cords, stored values go to the Pd box (a toggle and a number box set and send, a
-// message box takes the value as its contents).
+// message box takes the value as its contents). A live host builds a patch over
+// several turns of its scheduler, while Pd's signals go on: its signal cords, each of
+// which would rebuild Pd's signal chain, wait for its end, when it is finished.
 //
 // What a Pd canvas has no place for stays with the host's box, which keeps its text,
 // its attributes (`varname`, by which stored values find their boxes, and the rest)
@@ -16,8 +18,8 @@
 // carries: an inlet leading to a signal inlet, or an outlet fed by a signal outlet, is
 // Pd's signal one. Pd orders a subpatch's inlets and outlets by their place from left
 // to right, so while the patch is built each box stands right of the one made before
-// it; once it is built, every box takes its place (Layout.h): the one the stored patch
-// gives it, or else one in rows that read from top to bottom.
+// it; once it is all built, every box takes its place (Layout.h): the one the stored
+// patch gives it, or else one in rows that read from top to bottom.
 #include "PdPatcher.h"
 #include "Layout.h"
 #include "PdValues.h"
@@ -34,9 +36,11 @@ extern "C" // m_imp.h declares its functions without C linkage for C++
 #include <m_imp.h>
 }
 
-// Pd's own signals, as clone~ makes them for the canvases it holds.
+// Pd's own signals, as clone~ makes them for the canvases it holds; the class of a box
+// whose object could not be made.
 extern "C"
 {
+    extern t_class* text_class;
 #if PD_MAJOR_VERSION == 0 && PD_MINOR_VERSION < 54
     t_signal* signal_newfromcontext(int borrowed);
 #else
@@ -58,6 +62,17 @@ struct Level
     t_canvas* canvas = nullptr; // made with its first box
     std::vector<std::unique_ptr<Box>> boxes;
     std::vector<layout::Cord> cords; // between boxes, by their place in boxes
+    // Made once the patch is built: every signal cord made while signals run
+    // rebuilds Pd's whole signal chain.
+    struct SignalCord
+    {
+        Box* from;
+        int outlet;
+        Box* to;
+        int inlet;
+    };
+    std::vector<SignalCord> signal_cords;
+    bool open_when_built = false; // clicked while built: a window could edit it
 };
 
 struct Box
@@ -84,26 +99,48 @@ struct Box
 namespace
 {
 
-// The levels that boxes were made in since they were last finished. A build connects
-// box after box, and every signal cord made while signals run rebuilds Pd's whole
-// signal chain: signal processing waits until the build is finished.
+// The top levels from their first box until their builder says that all is built: a
+// live host builds one over several turns of its scheduler.
 std::vector<Level*> building;
-int dsp_was_on = 0;
 bool resuming = false;
-
-void resume_dsp()
-{
-    resuming = true;
-    canvas_resume_dsp(dsp_was_on);
-    resuming = false;
-}
 
 void note_building(Level* level)
 {
-    if (building.empty())
-        dsp_was_on = canvas_suspend_dsp();
     if (std::find(building.begin(), building.end(), level->top) == building.end())
         building.push_back(level->top);
+}
+
+bool shows(const Level* level, const t_canvas* canvas)
+{
+    if (level->canvas == canvas)
+        return true;
+    for (const auto& box : level->boxes)
+        if (box->sub && shows(box->sub.get(), canvas))
+            return true;
+    return false;
+}
+
+// A canvas being built is no one's to edit: a message to it (a clear, a box deleted)
+// would free boxes its build goes on with. Its name, by which Pd binds pd-NAME, is
+// taken back while it is built and given again once all is built, or before it goes.
+void bind_name(t_canvas* canvas, bool bound)
+{
+    if (std::strcmp(canvas->gl_name->s_name, "Pd") == 0)
+        return; // bound to nothing
+    t_symbol* name = canvas_makebindsym(canvas->gl_name);
+    if (bound)
+        pd_bind(&canvas->gl_pd, name);
+    else
+        pd_unbind(&canvas->gl_pd, name);
+}
+
+void bind_names(Level* level)
+{
+    if (level->canvas != nullptr)
+        bind_name(level->canvas, true);
+    for (const auto& box : level->boxes)
+        if (box->sub)
+            bind_names(box->sub.get());
 }
 
 t_gobj* last_box(t_canvas* canvas)
@@ -170,6 +207,7 @@ t_canvas* canvas_of(Level* level)
     pd_popsym(&canvas->gl_pd);
     canvas->gl_loading = 0;
     canvas_unsetcurrent(level->owner);
+    bind_name(canvas, false);
     level->canvas = canvas;
     return canvas;
 }
@@ -194,6 +232,11 @@ void make_port(Box* box, bool signal)
     box->gobj = make(canvas_of(box->level), "obj", placed(box->x, box->y, name));
 }
 
+t_object* object_of(const Box* box)
+{
+    return box->gobj != nullptr ? pd_checkobject(&box->gobj->g_pd) : nullptr;
+}
+
 bool is_pending_port(const Box* box)
 {
     return (box->kind == Box::Inlet || box->kind == Box::Outlet) && box->gobj == nullptr;
@@ -210,6 +253,26 @@ void make_ports(Level* level)
         if (box->sub)
             make_ports(box->sub.get());
     }
+}
+
+// A Pd cord between two boxes of the level; whether Pd made it.
+bool make_cord(Level* level, const Box* from, int outlet, const Box* to, int inlet)
+{
+    t_atom args[4];
+    SETFLOAT(&args[0], canvas_getindex(level->canvas, from->gobj));
+    SETFLOAT(&args[1], outlet);
+    SETFLOAT(&args[2], canvas_getindex(level->canvas, to->gobj));
+    SETFLOAT(&args[3], inlet);
+    pd_typedmess(&level->canvas->gl_pd, gensym("connect"), 4, args);
+    return canvas_isconnected(level->canvas, object_of(from), outlet, object_of(to), inlet) != 0;
+}
+
+// Whether Pd makes a cord to that inlet of b: one it has, or any of an object that
+// could not be made, which Pd gives the inlets its cords ask for.
+bool takes_cord(t_object* b, int inlet)
+{
+    return inlet >= 0 && (inlet < obj_ninlets(b) ||
+                          (pd_class(&b->ob_pd) == text_class && b->te_type == T_OBJECT));
 }
 
 void* make_box(void* level_handle, const char* text)
@@ -276,6 +339,7 @@ void* make_box(void* level_handle, const char* text)
             box->sub->owner = canvas;
             box->sub->name = name != nullptr ? name->s_name : "";
             box->sub->canvas = sub;
+            bind_name(sub, false); // as its restore named it
         }
     }
     else if (first == "inlet" || first == "outlet")
@@ -304,11 +368,6 @@ void* subpatcher(void* box)
     return static_cast<Box*>(box)->sub.get();
 }
 
-t_object* object_of(const Box* box)
-{
-    return box->gobj != nullptr ? pd_checkobject(&box->gobj->g_pd) : nullptr;
-}
-
 bool connect(void* level_handle, void* from_handle, int outlet, void* to_handle, int inlet)
 {
     auto* level = static_cast<Level*>(level_handle);
@@ -327,16 +386,28 @@ bool connect(void* level_handle, void* from_handle, int outlet, void* to_handle,
     t_object* b = object_of(to);
     if (a == nullptr || b == nullptr)
         return false;
-    t_atom args[4];
-    SETFLOAT(&args[0], canvas_getindex(level->canvas, from->gobj));
-    SETFLOAT(&args[1], outlet);
-    SETFLOAT(&args[2], canvas_getindex(level->canvas, to->gobj));
-    SETFLOAT(&args[3], inlet);
-    pd_typedmess(&level->canvas->gl_pd, gensym("connect"), 4, args);
-    if (canvas_isconnected(level->canvas, a, outlet, b, inlet) == 0)
+    if (!obj_issignaloutlet(a, outlet))
+    {
+        if (!make_cord(level, from, outlet, to, inlet))
+            return false;
+    }
+    else if (takes_cord(b, inlet))
+        level->signal_cords.push_back(Level::SignalCord{from, outlet, to, inlet});
+    else
         return false;
     level->cords.push_back(layout::Cord{from->index, outlet, to->index, inlet});
     return true;
+}
+
+// The signal cords of the level and its subpatches.
+void make_signal_cords(Level* level)
+{
+    for (const Level::SignalCord& c : level->signal_cords)
+        make_cord(level, c.from, c.outlet, c.to, c.inlet);
+    level->signal_cords.clear();
+    for (auto& box : level->boxes)
+        if (box->sub)
+            make_signal_cords(box->sub.get());
 }
 
 bool set_value(void* box_handle, int argc, const bridge::Value* argv)
@@ -434,6 +505,29 @@ void arrange(Level* level)
     c->gl_screeny2 = c->gl_screeny1 + std::clamp(bottom + 40, 300, 900);
 }
 
+// Once its builder has made all it builds: its signal cords are made, the inlets and
+// outlets of its subpatches that no connection has shown to be signal or control yet
+// are made, as control ones, and every box takes its place, while signal processing
+// waits, so that Pd's signal chain is rebuilt once.
+void built(void* level_handle)
+{
+    Level* level = static_cast<Level*>(level_handle)->top;
+    const auto at = std::find(building.begin(), building.end(), level);
+    if (at == building.end())
+        return; // it made no box
+    building.erase(at);
+    bind_names(level);
+    const int dsp_was_on = canvas_suspend_dsp();
+    make_signal_cords(level);
+    make_ports(level);
+    arrange(level);
+    resuming = true;
+    canvas_resume_dsp(dsp_was_on);
+    resuming = false;
+    if (level->open_when_built)
+        canvas_vis(level->canvas, 1);
+}
+
 } // namespace
 
 Level* new_level(const char* name)
@@ -444,33 +538,29 @@ Level* new_level(const char* name)
     return level;
 }
 
-void finish_built()
-{
-    if (building.empty())
-        return;
-    std::vector<Level*> built;
-    built.swap(building);
-    for (Level* level : built)
-    {
-        make_ports(level);
-        arrange(level);
-    }
-    resume_dsp();
-}
-
 bool resuming_after_build()
 {
     return resuming;
+}
+
+bool being_built(const t_canvas* canvas)
+{
+    for (const Level* level : building)
+        if (shows(level, canvas))
+            return true;
+    return false;
 }
 
 void free_level(Level* level)
 {
     if (level == nullptr)
         return;
-    const bool was_building = !building.empty();
-    building.erase(std::remove(building.begin(), building.end(), level), building.end());
-    if (was_building && building.empty())
-        resume_dsp();
+    const auto at = std::find(building.begin(), building.end(), level);
+    if (at != building.end())
+    {
+        building.erase(at);
+        bind_names(level); // as Pd unbinds each canvas it frees
+    }
     t_canvas* canvas = level->canvas;
     delete level; // the boxes' records only: Pd frees the boxes with the canvas
     if (canvas != nullptr)
@@ -479,7 +569,11 @@ void free_level(Level* level)
 
 void open(Level* level)
 {
-    if (level->canvas != nullptr)
+    if (level->canvas == nullptr)
+        return;
+    if (being_built(level->canvas))
+        level->top->open_when_built = true;
+    else
         canvas_vis(level->canvas, 1);
 }
 
@@ -511,7 +605,7 @@ void dsp(Level* level)
 
 const bridge::PatchView& view()
 {
-    static const bridge::PatchView v{make_box, subpatcher, connect, set_value, place};
+    static const bridge::PatchView v{make_box, subpatcher, connect, set_value, place, built};
     return v;
 }
 

@@ -15,14 +15,10 @@ struct Level;
 // and a number of its own (tolvexbox-1) once it holds a box; it belongs to the object,
 // opens when the object is clicked and is saved with nothing.
 Level* new_level(const char* name);
-// Once the patches of the boxes made since are built (when the object is made, or,
-// live, in the scheduled call that a load's end brings): the inlets and outlets of
-// their subpatches that no connection has shown to be signal or control yet are made,
-// as control ones, every box takes its place, and signal processing, held while they
-// were built, goes on.
-void finish_built();
 // Signal processing goes on after a build: not a start of it a person asked for.
 bool resuming_after_build();
+// Whether canvas shows a patch, or a subpatch of one, that is not yet all built.
+bool being_built(const t_canvas* canvas);
 void free_level(Level* level);
 // Opens its canvas.
 void open(Level* level);

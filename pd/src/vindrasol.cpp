@@ -145,7 +145,6 @@ void print_line(void* pd_object, bool is_error, const char* text)
 void pump_tick(void*)
 {
     bridge::tick(clock_gettimesince(start_time));
-    pdpatcher::finish_built();
     clock_delay(pump, 1); // one Pd tick (clock_setunit)
 }
 
@@ -186,7 +185,6 @@ void* vobj_new(t_symbol* s, int argc, t_atom* argv)
         pd_free(&x->obj.ob_pd);
         return nullptr;
     }
-    pdpatcher::finish_built();
     auto* st = new State;
     x->state = st;
     st->shown = shown;
@@ -314,6 +312,9 @@ bool reaches_dac(t_vobj* x, int k)
 // and, as signals run, when an edit first gives it cause to.
 void say_at_dsp(t_vobj* x, State* st)
 {
+    // An object of a patch still being built lacks what the build has yet to make.
+    if (pdpatcher::being_built(st->canvas))
+        return;
     std::vector<std::string> lines;
     if (std::string idle = bridge::idle_text(st->host); !idle.empty())
         lines.push_back(idle);
@@ -367,19 +368,33 @@ void vobj_dsp(t_vobj* x, t_signal** sp)
     if (total == 0)
         return;
 
-    // The connections of each signal inlet and outlet, as the host counts them.
+    // The connections of each signal inlet and outlet, as the host counts them: an
+    // outlet's are its own; an inlet's are found only among all the canvas's cords,
+    // which in a large canvas takes long at every rebuild of Pd's signal chain.
     std::vector<short> counts(static_cast<std::size_t>(total), 0);
-    t_linetraverser t;
-    linetraverser_start(&t, st->canvas);
-    while (linetraverser_next(&t))
+    for (std::size_t k = 0; k < st->signal_index.size(); ++k)
     {
-        if (t.tr_ob2 == &x->obj && t.tr_inno < st->signal_in &&
-            obj_issignaloutlet(t.tr_ob, t.tr_outno))
-            ++counts[static_cast<std::size_t>(t.tr_inno)];
-        if (t.tr_ob == &x->obj && t.tr_outno < static_cast<int>(st->signal_index.size()) &&
-            st->signal_index[static_cast<std::size_t>(t.tr_outno)] >= 0)
-            ++counts[static_cast<std::size_t>(
-                st->signal_in + st->signal_index[static_cast<std::size_t>(t.tr_outno)])];
+        if (st->signal_index[k] < 0)
+            continue;
+        t_outlet* out = nullptr;
+        for (t_outconnect* c = obj_starttraverseoutlet(&x->obj, &out, static_cast<int>(k));
+             c != nullptr;)
+        {
+            t_object* to = nullptr;
+            t_inlet* in = nullptr;
+            int which = 0;
+            c = obj_nexttraverseoutlet(c, &to, &in, &which);
+            ++counts[static_cast<std::size_t>(st->signal_in + st->signal_index[k])];
+        }
+    }
+    if (st->signal_in > 0)
+    {
+        t_linetraverser t;
+        linetraverser_start(&t, st->canvas);
+        while (linetraverser_next(&t))
+            if (t.tr_ob2 == &x->obj && t.tr_inno < st->signal_in &&
+                obj_issignaloutlet(t.tr_ob, t.tr_outno))
+                ++counts[static_cast<std::size_t>(t.tr_inno)];
     }
 
     st->n = sp[0]->s_n;

@@ -1,6 +1,7 @@
 // tolvexbox in Pd builds its stored patch as Pd boxes on a canvas of its own: the
 // boxes and connections, read back by saving that canvas, are those hostrun builds
-// for the same stored patch, a subpatch's included, and they sound.
+// for the same stored patch, a subpatch's included, and they sound, in batch mode and
+// live, where it is built over several ticks.
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
@@ -29,14 +30,18 @@ int run(const std::string& command)
     return WEXITSTATUS(std::system(command.c_str()));
 }
 
-// Pd in batch mode with the library, in dir, opening patch there (under tool, such as
-// valgrind, when given); its console goes to dir/pd.txt. Its exit status.
-int run_pd(const std::string& dir, const std::string& patch, const std::string& tool = "")
+// Pd in batch mode, or live (in real time, without audio), with the library, in dir,
+// opening patch there (under tool, such as valgrind, when given); its console goes to
+// dir/pd.txt. Its exit status.
+const char* const kValgrind = "valgrind -q --error-exitcode=99";
+
+int run_pd(const std::string& dir, const std::string& patch, const std::string& tool = "",
+           bool live = false)
 {
     return run("cd " + dir + " && VINDRASOL_SEED=7 timeout 300 " + tool +
-               " " PD_PROGRAM " -nogui -noaudio -batch -stderr -path " VINDRASOL_PD_DIR
-               " -lib vindrasol -open " +
-               patch + " >pd.txt 2>&1");
+               " " PD_PROGRAM " -nogui -noaudio " + (live ? "" : "-batch ") +
+               "-stderr -path " VINDRASOL_PD_DIR " -lib vindrasol -open " + patch +
+               " >pd.txt 2>&1");
 }
 
 // One level of a patch: its boxes' texts, in Pd's terms, and its connections by the
@@ -285,6 +290,9 @@ struct Stored
 {
     const char* name;  // the object's name in the demo patch
     const char* heard; // the box whose outlet 0 the test listens to
+    // Pd plays live, not in batch mode, and under valgrind, which sees every read of
+    // freed memory and is slow enough that each tick builds one piece.
+    bool live;
 };
 
 class PdTolvexbox : public ::testing::TestWithParam<Stored>
@@ -330,8 +338,8 @@ TEST_P(PdTolvexbox, BuildsTheStoredPatchAsPdBoxesThatSound)
     const auto host = built_by_hostrun(arguments, dir);
     ASSERT_FALSE(host->boxes.empty()) << slurp(dir + "/host.txt");
 
-    // In Pd: the canvas saved, then a throw~ added to it that takes the heard box's
-    // outlet 0 to a file for two seconds.
+    // In Pd: the canvas saved (live, once it is built), then a throw~ added to it that
+    // takes the heard box's outlet 0 to a file for two seconds.
     const auto heard = std::find(host->boxes.begin(), host->boxes.end(), stored.heard);
     ASSERT_NE(heard, host->boxes.end());
     std::ostringstream patch;
@@ -347,17 +355,24 @@ TEST_P(PdTolvexbox, BuildsTheStoredPatchAsPdBoxesThatSound)
           << "#X msg 10 220 " << pdtest::capture_write_and_quit(dir + "/heard.wav", 1) << ";\n"
           << "#X obj 10 250 t b b b b;\n"
           << "#X msg 200 100 \\; pd-tolvexbox-1 connect INDEX 0 " << host->boxes.size() << " 0;\n"
-          << "#X connect 1 0 8 0;\n#X connect 8 3 2 0;\n#X connect 8 2 9 0;\n"
-          << "#X connect 8 1 5 0;\n#X connect 8 0 6 0;\n#X connect 3 0 4 0;\n"
-          << "#X connect 6 0 7 0;\n";
+          << "#X connect 8 3 2 0;\n#X connect 8 2 9 0;\n#X connect 8 1 5 0;\n"
+          << "#X connect 8 0 6 0;\n#X connect 3 0 4 0;\n#X connect 6 0 7 0;\n";
+    // Live, it is built while signals run.
+    if (stored.live)
+        patch << "#X obj 200 130 delay 500;\n#X msg 200 160 \\; pd dsp 1;\n"
+              << "#X connect 1 0 10 0;\n#X connect 10 0 8 0;\n#X connect 1 0 11 0;\n";
+    else
+        patch << "#X connect 1 0 8 0;\n";
     std::string text = patch.str();
     // The top level's boxes are made in the host's order (only a subpatch's inlets and
     // outlets wait for their first connection).
     text.replace(text.find("INDEX"), 5, std::to_string(heard - host->boxes.begin()));
     std::ofstream(dir + "/test.pd") << text;
-    ASSERT_EQ(run_pd(dir, "test.pd"), 0) << slurp(dir + "/pd.txt");
+    ASSERT_EQ(run_pd(dir, "test.pd", stored.live ? kValgrind : "", stored.live), 0)
+        << slurp(dir + "/pd.txt");
     const std::string log = slurp(dir + "/pd.txt");
     EXPECT_EQ(log.find("error"), std::string::npos) << log;
+    EXPECT_EQ(log.find("=="), std::string::npos) << log; // valgrind's lines
     EXPECT_EQ(log.find("couldn't create"), std::string::npos) << log;
 
     std::istringstream saved(slurp(dir + "/saved.pd"));
@@ -371,9 +386,13 @@ TEST_P(PdTolvexbox, BuildsTheStoredPatchAsPdBoxesThatSound)
 }
 
 INSTANTIATE_TEST_SUITE_P(DemoStore, PdTolvexbox,
-                         ::testing::Values(Stored{"tampura", "vd~"}, Stored{"shruti", "pd shruti"}),
-                         [](const ::testing::TestParamInfo<Stored>& info)
-                         { return std::string(info.param.name); });
+                         ::testing::Values(Stored{"tampura", "vd~", false},
+                                           Stored{"shruti", "pd shruti", false},
+                                           Stored{"tampura", "vd~", true},
+                                           Stored{"shruti", "pd shruti", true}),
+                         [](const ::testing::TestParamInfo<Stored>& info) {
+                             return std::string(info.param.name) + (info.param.live ? "_live" : "");
+                         });
 
 // Each tolvexbox that builds has a canvas of its own, named by a number in the order
 // they were made; one that builds nothing takes none.
@@ -422,10 +441,10 @@ TEST(PdTolvexboxConsole, ItsLinesAreErrorsFoundOnItsBox)
     EXPECT_EQ(log.find("couldn't find"), std::string::npos) << log;
 }
 
-// A patch that sends each step's messages (a message box's text), 30 ms of signal
-// processing apart, the first when it opens; the last should quit. Its box 0 is an
-// empty subpatch "sub" for the steps to fill.
-std::string steps_patch(const std::vector<std::string>& steps)
+// A patch that sends each step's messages (a message box's text), waits[i] ms of
+// signal processing (30 without waits) after step i, the first when it opens; the last
+// should quit. Its box 0 is an empty subpatch "sub" for the steps to fill.
+std::string steps_patch(const std::vector<std::string>& steps, const std::vector<int>& waits = {})
 {
     std::ostringstream patch, links;
     patch << "#N canvas 0 50 600 400 12;\n#N canvas 0 0 400 300 sub 0;\n"
@@ -435,7 +454,7 @@ std::string steps_patch(const std::vector<std::string>& steps)
     {
         const int message = 2 + 2 * static_cast<int>(i), wait = message + 1;
         patch << "#X msg 20 " << 90 + 30 * i << " " << steps[i] << ";\n#X obj 400 " << 90 + 30 * i
-              << " delay 30;\n";
+              << " delay " << (i < waits.size() ? waits[i] : 30) << ";\n";
         links << "#X connect " << from << " 0 " << message << " 0;\n#X connect " << from << " 0 "
               << wait << " 0;\n";
         from = wait;
@@ -482,7 +501,7 @@ TEST_P(PdTolvexboxGoes, WithWhatItBuiltAndReadsNoFreedMemory)
                          std::to_string(built + static_cast<std::size_t>(step[at + 3] - '0')));
     }
     std::ofstream(dir + "/goes.pd") << steps_patch(steps);
-    const int status = run_pd(dir, "goes.pd", "valgrind -q --error-exitcode=99");
+    const int status = run_pd(dir, "goes.pd", kValgrind);
     const std::string log = slurp(dir + "/pd.txt");
     EXPECT_EQ(status, 0) << log;
     EXPECT_EQ(log.find("=="), std::string::npos) << log; // valgrind's lines
@@ -534,5 +553,65 @@ INSTANTIATE_TEST_SUITE_P(
                "\\; pd-tolvexbox-1 connect NEW0 0 NEW1 0 \\; pd-tolvexbox-1 connect NEW2 0 NEW3 0",
                "\\; pd-tolvexbox-1 obj 500 40 block~ 256", "\\; pd-sub clear", kQuit}}),
     [](const ::testing::TestParamInfo<Going>& info) { return std::string(info.param.name); });
+
+// Live and under valgrind, which makes each tick build one piece: a tolvexbox cleared
+// at any moment of its reading or its build goes with what it built so far.
+TEST(PdTolvexboxLive, ClearedAtAnyMomentOfItsBuildItGoesWithWhatItBuilt)
+{
+    const std::string arguments = demo_arguments("tampura");
+    if (arguments.empty())
+        GTEST_SKIP() << "the plug-in carries no demo store";
+    testsupport::TempFolder folder;
+    const std::string dir = folder.path();
+    std::vector<std::string> steps{kDsp};
+    std::vector<int> waits{30};
+    for (int ms = 0; ms <= 100; ms += 5)
+    {
+        steps.push_back("\\; pd-sub obj 10 40 tolvexbox " + arguments);
+        waits.push_back(ms);
+        steps.push_back("\\; pd-sub clear");
+        waits.push_back(5);
+    }
+    steps.push_back(kQuit);
+    std::ofstream(dir + "/cleared.pd") << steps_patch(steps, waits);
+    const int status = run_pd(dir, "cleared.pd", kValgrind, true);
+    const std::string log = slurp(dir + "/pd.txt");
+    EXPECT_EQ(status, 0) << log;
+    EXPECT_EQ(log.find("=="), std::string::npos) << log; // valgrind's lines
+    EXPECT_EQ(error_lines(log), std::vector<std::string>{}) << log;
+}
+
+// Live and under valgrind: a canvas being built is no one's to edit yet, so a message
+// to it meanwhile finds no canvas (it would free the boxes the build goes on with);
+// once built it takes them.
+TEST(PdTolvexboxLive, ItsCanvasTakesMessagesOnceBuilt)
+{
+    const std::string arguments = demo_arguments("tampura");
+    if (arguments.empty())
+        GTEST_SKIP() << "the plug-in carries no demo store";
+    testsupport::TempFolder folder;
+    const std::string dir = folder.path();
+    std::vector<std::string> steps{kDsp, "\\; pd-sub obj 10 40 tolvexbox " + arguments};
+    std::vector<int> waits{30, 0};
+    const std::size_t during = 30;
+    for (std::size_t i = 0; i < during; ++i)
+    {
+        steps.push_back("\\; pd-tolvexbox-1 clear");
+        waits.push_back(i + 1 < during ? 2 : 3000); // the last, long after the build
+    }
+    steps.push_back("\\; pd-tolvexbox-1 clear \\; pd-sub clear");
+    steps.push_back(kQuit);
+    std::ofstream(dir + "/edited.pd") << steps_patch(steps, waits);
+    const int status = run_pd(dir, "edited.pd", kValgrind, true);
+    const std::string log = slurp(dir + "/pd.txt");
+    EXPECT_EQ(status, 0) << log;
+    EXPECT_EQ(log.find("=="), std::string::npos) << log; // valgrind's lines
+    // Some messages came while it was built, and the last reached it.
+    const std::vector<std::string> errors = error_lines(log);
+    EXPECT_GT(errors.size(), 0u) << log;
+    EXPECT_LE(errors.size(), during) << log;
+    for (const std::string& line : errors)
+        EXPECT_EQ(line, "error: pd-tolvexbox-1: no such object") << log;
+}
 
 } // namespace

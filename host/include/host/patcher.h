@@ -12,6 +12,10 @@
 // and outlets.
 HOST_API t_object* newobject_sprintf(t_object* patcher, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
+// Says that what a plug-in builds in patcher, its subpatchers included, is all made,
+// which a build over several turns of the scheduler makes known only at its end: a
+// host that shows the patcher arranges it then.
+HOST_API void patcher_built(t_object* patcher);
 // The object behind a box (a subpatcher box gives its patcher).
 HOST_API t_object* jbox_get_object(t_object* box);
 // "#P": the patcher that holds x; "#B": x's box. 0 when found.

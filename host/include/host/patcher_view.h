@@ -30,6 +30,9 @@ struct PatcherView
     // Places box where its patching_rect attribute (x, y, width, height) puts it; a
     // view without places has none.
     void (*place)(void* box, double x, double y) = nullptr;
+    // What is built in level, its subpatchers' levels included, is all made
+    // (patcher_built).
+    void (*built)(void* level) = nullptr;
 };
 
 HOST_API void set_patcher_view(const PatcherView& view);

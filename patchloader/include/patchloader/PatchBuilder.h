@@ -3,15 +3,13 @@
 // A level: an optional attribute block a (every child an attribute of the patcher),
 // boxes b { s = "BOX TEXT" a { ... } r { VARNAME { v = VALUE } } p { LEVEL } } numbered
 // from 0 in order, and connections l { s = BOX six = OUTLET d = BOX dix = INLET h = 0|1 }.
-// It is built in this order: its attributes, each box (made, given its attributes, its
-// saved values collected, its subpatcher built), all connections, all saved values,
-// each given to the first box of the level whose varname is its name.
+// Each saved value is given to the first box of the level whose varname is its name,
+// once the level's boxes are made and connected (PatchBuild.h gives the whole order).
 #pragma once
 
 #include "host/host.h"
 
 class _fdv;
-class _fdvs;
 class _strd;
 class _strdz;
 
@@ -24,8 +22,6 @@ void dMp(t_object* owner, _strd* plaintext);
 _fdv* readPatch(_strd* plaintext);
 // The patcher that holds owner, or null.
 t_object* getPatcher(t_object* owner);
-// Builds description into patcher; nothing when either is null or description is not
-// a block.
+// Builds description into patcher at once; nothing when either is null or description
+// is not a block.
 void buildPatch(t_object* patcher, _fdv* description);
-// Gives target an attribute for every child of attributes (null: none).
-void restoreAttributes(t_object* target, _fdvs* attributes);
