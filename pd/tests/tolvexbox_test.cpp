@@ -462,6 +462,17 @@ std::string steps_patch(const std::vector<std::string>& steps, const std::vector
     return patch.str() + links.str();
 }
 
+// Pd's log of a run of patch in dir under valgrind, which must end well and see no bad
+// read (its own lines begin with ==).
+std::string run_under_valgrind(const std::string& dir, const std::string& patch, bool live)
+{
+    const int status = run_pd(dir, patch, kValgrind, live);
+    const std::string log = slurp(dir + "/pd.txt");
+    EXPECT_EQ(status, 0) << log;
+    EXPECT_EQ(log.find("=="), std::string::npos) << log;
+    return log;
+}
+
 struct Going
 {
     const char* name;
@@ -501,10 +512,7 @@ TEST_P(PdTolvexboxGoes, WithWhatItBuiltAndReadsNoFreedMemory)
                          std::to_string(built + static_cast<std::size_t>(step[at + 3] - '0')));
     }
     std::ofstream(dir + "/goes.pd") << steps_patch(steps);
-    const int status = run_pd(dir, "goes.pd", kValgrind);
-    const std::string log = slurp(dir + "/pd.txt");
-    EXPECT_EQ(status, 0) << log;
-    EXPECT_EQ(log.find("=="), std::string::npos) << log; // valgrind's lines
+    const std::string log = run_under_valgrind(dir, "goes.pd", false);
     EXPECT_EQ(error_lines(log), GetParam().errors) << log;
 }
 
@@ -574,10 +582,7 @@ TEST(PdTolvexboxLive, ClearedAtAnyMomentOfItsBuildItGoesWithWhatItBuilt)
     }
     steps.push_back(kQuit);
     std::ofstream(dir + "/cleared.pd") << steps_patch(steps, waits);
-    const int status = run_pd(dir, "cleared.pd", kValgrind, true);
-    const std::string log = slurp(dir + "/pd.txt");
-    EXPECT_EQ(status, 0) << log;
-    EXPECT_EQ(log.find("=="), std::string::npos) << log; // valgrind's lines
+    const std::string log = run_under_valgrind(dir, "cleared.pd", true);
     EXPECT_EQ(error_lines(log), std::vector<std::string>{}) << log;
 }
 
@@ -602,10 +607,7 @@ TEST(PdTolvexboxLive, ItsCanvasTakesMessagesOnceBuilt)
     steps.push_back("\\; pd-tolvexbox-1 clear \\; pd-sub clear");
     steps.push_back(kQuit);
     std::ofstream(dir + "/edited.pd") << steps_patch(steps, waits);
-    const int status = run_pd(dir, "edited.pd", kValgrind, true);
-    const std::string log = slurp(dir + "/pd.txt");
-    EXPECT_EQ(status, 0) << log;
-    EXPECT_EQ(log.find("=="), std::string::npos) << log; // valgrind's lines
+    const std::string log = run_under_valgrind(dir, "edited.pd", true);
     // Some messages came while it was built, and the last reached it.
     const std::vector<std::string> errors = error_lines(log);
     EXPECT_GT(errors.size(), 0u) << log;
